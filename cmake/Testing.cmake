@@ -1,0 +1,99 @@
+# GoogleTest, and mv_add_test() to declare a test executable.
+#
+#   mv_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>]
+#               [NEEDS_PLUGIN] [NEEDS_DISPLAY] [TIMEOUT <seconds>]
+#               [LABELS <labels...>])
+#
+# Makes one gtest executable (linked with gtest_main and gmock, warnings of
+# the project) in ${CMAKE_BINARY_DIR}/bin and registers it as ONE ctest test
+# of the same name. The tests are not discovered one by one: in the windows
+# build that would run every executable under wine at build time.
+#
+#   NEEDS_PLUGIN   builds the plug-in first; it lies beside the test, and its
+#                  file name is given as the string MV_PLUGIN_FILE_NAME.
+#   NEEDS_DISPLAY  runs the test under a private Xvfb (through wine in the
+#                  windows build). Other tests get no X display at all.
+#   TIMEOUT        seconds the test may run (default 60).
+include_guard(GLOBAL)
+
+get_filename_component(MV_SCRIPTS_DIR "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
+
+if(CMAKE_CROSSCOMPILING)
+  # Debian ships GoogleTest built for the build machine only: compile it from
+  # its sources with the cross compiler, static like the rest.
+  set(MV_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+      "GoogleTest sources, compiled for cross builds")
+  if(NOT EXISTS "${MV_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "No GoogleTest sources in ${MV_GOOGLETEST_SOURCE_DIR}: "
+                        "install the googletest package (scripts/setup.sh)")
+  endif()
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${MV_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest"
+                   EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+function(mv_add_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "NEEDS_PLUGIN;NEEDS_DISPLAY" "NAME;TIMEOUT"
+                        "SOURCES;LIBS;LABELS")
+  if(NOT arg_NAME OR NOT arg_SOURCES)
+    message(FATAL_ERROR "mv_add_test: NAME and SOURCES are required")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "mv_add_test(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 60)
+  endif()
+
+  add_executable(${arg_NAME} ${arg_SOURCES})
+  mv_warnings(${arg_NAME})
+  target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
+
+  if(arg_NEEDS_PLUGIN)
+    if(NOT TARGET ${PLUGIN_NAME})
+      message(FATAL_ERROR "mv_add_test(${arg_NAME}): no plug-in target ${PLUGIN_NAME}")
+    endif()
+    add_dependencies(${arg_NAME} ${PLUGIN_NAME})
+    target_compile_definitions(${arg_NAME} PRIVATE
+      MV_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:${PLUGIN_NAME}>")
+  endif()
+
+  set(labels ${arg_LABELS})
+  set(limit ${arg_TIMEOUT})
+  if(arg_NEEDS_DISPLAY)
+    list(APPEND labels display)
+    if(CMAKE_CROSSCOMPILING)
+      set(command "${MV_SCRIPTS_DIR}/xvfb-wine-run.sh" $<TARGET_FILE:${arg_NAME}>)
+    else()
+      set(command "${MV_SCRIPTS_DIR}/xvfb-run.sh" $<TARGET_FILE:${arg_NAME}>)
+    endif()
+  else()
+    # A target name as the command: ctest puts the wine wrapper (the
+    # toolchain's emulator) in front of it in the windows build.
+    set(command ${arg_NAME})
+  endif()
+  add_test(NAME ${arg_NAME} COMMAND ${command})
+
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND labels wine)
+    # The wrapper stops wine itself after MV_RUN_TIMEOUT; ctest's own limit
+    # leaves room for making the prefix and waiting for the window lock.
+    math(EXPR ctest_limit "${limit} + 60")
+    set_tests_properties(${arg_NAME} PROPERTIES
+      TIMEOUT ${ctest_limit}
+      ENVIRONMENT "MV_RUN_TIMEOUT=${limit}")
+    if(arg_NEEDS_DISPLAY)
+      # Window runs take the wine prefix one at a time.
+      set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK wine_display)
+    endif()
+  else()
+    set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${limit})
+  endif()
+  set_tests_properties(${arg_NAME} PROPERTIES
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin"
+    LABELS "${labels}")
+endfunction()

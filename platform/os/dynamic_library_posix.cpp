@@ -1,0 +1,65 @@
+#include "platform/os/dynamic_library.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace mv::os {
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, nullptr);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+bool DynamicLibrary::open(const std::string& path) {
+    close();
+    error_.clear();
+    // A bare file name would send dlopen through the library search path.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* why = dlerror();
+        error_ = why != nullptr ? why : "dlopen failed";
+        return false;
+    }
+    return true;
+}
+
+void DynamicLibrary::close() {
+    if (handle_ != nullptr) {
+        dlclose(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void* DynamicLibrary::symbol(const char* name) const {
+    if (handle_ == nullptr || name == nullptr) return nullptr;
+    return dlsym(handle_, name);
+}
+
+std::string ExecutableFolder() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return ".";
+    std::string path(buffer.data(), static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+char PathSeparator() { return '/'; }
+
+}  // namespace mv::os

@@ -1,0 +1,82 @@
+#include "runtime/runel.h"
+
+#include <cstring>
+
+#include "editor/editor_services.h"
+#include "platform/os/system.h"
+
+TRunel::TRunel() {
+    ResetRuntime();
+}
+
+void TRunel::ResetRuntime() {
+    ClearMemory();
+    ClearStrings();
+    LastRedraw = 0;
+}
+
+void TRunel::DoReset() {
+    ResetRuntime();
+}
+
+void TRunel::DoResume() {
+    DoInit();
+    DoSlider();
+}
+
+std::int32_t TRunel::DoInitOnce() {
+    if (InitCount == 0) {
+        DoInit();
+    }
+    return ++InitCount;
+}
+
+void TRunel::DoGfx(double, double) {}
+
+void TRunel::DoIdle() {
+    if (!(FrameRate > 0)) {
+        return;
+    }
+    // The difference wraps in 32 bits like the clock itself.
+    auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::ClockMilliseconds()) -
+                                             static_cast<std::uint32_t>(LastRedraw));
+    if (static_cast<double>(elapsed) > 1000.0 / FrameRate) {
+        VeSTRedraw(HostEffect);
+        LastRedraw = platform::ClockMilliseconds();
+    }
+}
+
+std::int32_t TRunel::GetChunk(void** data) {
+    TRunelFile& stream = StateStream();
+    CloseChannel(stream);
+    stream.mode = TRunelFile::kWrite;
+    double marker = kChunkMarker;
+    StreamValue(0, marker);
+    DoSerialize();
+    if (stream.data.size() <= 1) {
+        return 0;
+    }
+    *data = stream.data.data();
+    return static_cast<std::int32_t>(stream.data.size() * sizeof(float));
+}
+
+std::int32_t TRunel::SetChunk(const void* data, std::int32_t size, bool) {
+    TRunelFile& stream = StateStream();
+    CloseChannel(stream);
+    stream.mode = TRunelFile::kRead;
+    if (data && size >= 4) {
+        stream.data.resize(static_cast<std::size_t>(size / 4));
+        std::memcpy(stream.data.data(), data, stream.data.size() * sizeof(float));
+    }
+    double first = 0;
+    if (stream.data.empty()) {
+        return size;
+    }
+    StreamValue(0, first);
+    if (first == kChunkMarker) {
+        DoInitOnce();
+        DoSerialize();
+        DoSlider();
+    }
+    return size;
+}

@@ -1,0 +1,31 @@
+// The runtime object: the top of the layer chain, with the hooks the shell
+// drives and the sections a translated effect overrides.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/mouse.h"
+
+class TRunel : public CRunelMouse {
+public:
+    TRunel();
+    ~TRunel() override = default;
+
+    virtual void DoReset();
+    virtual void DoClose() {}
+    virtual void DoSuspend() {}
+    virtual void DoResume();
+    virtual void DoInit() {}
+    virtual std::int32_t DoInitOnce();
+    virtual void DoGfx(double width, double height);
+    virtual void DoIdle();
+    virtual void DoSerialize() {}
+    virtual std::int32_t SetChunk(const void* data, std::int32_t size, bool isPreset);
+    virtual std::int32_t GetChunk(void** data);
+
+    std::int32_t LastRedraw = 0;
+    std::int32_t InitCount = 0;
+
+private:
+    void ResetRuntime();
+};

@@ -1,0 +1,158 @@
+#include "shell/cvest.h"
+
+#include <cstring>
+
+#include "platform/gui/font.h"
+
+CVeST::CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
+             VstInt32 numPrograms, VstInt32 numParams)
+    : AudioEffectX(audioMaster, numPrograms, numParams),
+      script(script),
+      midiRing(kMidiRingSize, VstMidiEvent{}),
+      callbacks(table) {}
+
+CVeST::~CVeST() {
+    for (CFontDesc*& font : fonts) {
+        font->forget();
+        font = nullptr;
+    }
+    if (callbacks.destroy) {
+        callbacks.destroy(this);
+    }
+}
+
+void CVeST::open() {
+    if (callbacks.open) {
+        callbacks.open(this);
+    }
+}
+
+void CVeST::close() {
+    if (callbacks.close) {
+        callbacks.close(this);
+    }
+}
+
+void CVeST::suspend() {
+    if (callbacks.suspend) {
+        callbacks.suspend(this);
+    }
+}
+
+void CVeST::resume() {
+    AudioEffectX::resume();
+    if (callbacks.resume) {
+        callbacks.resume(this);
+    }
+}
+
+void CVeST::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+    if (callbacks.processReplacing) {
+        callbacks.processReplacing(this, inputs, outputs, frames);
+    }
+}
+
+void CVeST::processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) {
+    if (callbacks.processDoubleReplacing) {
+        callbacks.processDoubleReplacing(this, inputs, outputs, frames);
+    }
+}
+
+void CVeST::setParameter(VstInt32 index, float value) {
+    if (callbacks.setParameter) {
+        callbacks.setParameter(this, index, value);
+    }
+}
+
+float CVeST::getParameter(VstInt32 index) {
+    return callbacks.getParameter ? static_cast<float>(callbacks.getParameter(this, index)) : 0.0f;
+}
+
+void CVeST::setProgramName(char* name) {
+    if (callbacks.setProgramName) {
+        callbacks.setProgramName(this, name);
+    }
+}
+
+void CVeST::getProgramName(char* name) {
+    if (callbacks.getProgramName) {
+        callbacks.getProgramName(this, name);
+    }
+}
+
+void CVeST::getParameterLabel(VstInt32 index, char* label) {
+    if (callbacks.getParameterLabel) {
+        callbacks.getParameterLabel(this, index, label);
+    }
+}
+
+void CVeST::getParameterDisplay(VstInt32 index, char* text) {
+    if (callbacks.getParameterDisplay) {
+        callbacks.getParameterDisplay(this, index, text);
+    }
+}
+
+void CVeST::getParameterName(VstInt32 index, char* text) {
+    if (callbacks.getParameterName) {
+        callbacks.getParameterName(this, index, text);
+    }
+}
+
+VstInt32 CVeST::getChunk(void** data, bool isPreset) {
+    return callbacks.getChunk ? callbacks.getChunk(this, data, isPreset) : 0;
+}
+
+VstInt32 CVeST::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+    return callbacks.setChunk ? callbacks.setChunk(this, data, byteSize, isPreset) : 0;
+}
+
+bool CVeST::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) {
+    return callbacks.getProgramNameIndexed &&
+           callbacks.getProgramNameIndexed(this, category, index, text) != 0;
+}
+
+VstInt32 CVeST::processEvents(VstEvents* events) {
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (!event || event->type != kVstMidiType) {
+            continue;
+        }
+        std::memcpy(&midiRing[static_cast<std::size_t>(midiWrite)], event, sizeof(VstMidiEvent));
+        midiWrite = (midiWrite + 1) % kMidiRingSize;
+    }
+    return 1;
+}
+
+bool CVeST::getEffectName(char* name) {
+    return callbacks.getEffectName && callbacks.getEffectName(this, name) != 0;
+}
+
+bool CVeST::getVendorString(char* text) {
+    return callbacks.getVendorString && callbacks.getVendorString(this, text) != 0;
+}
+
+bool CVeST::getProductString(char* text) {
+    return callbacks.getProductString && callbacks.getProductString(this, text) != 0;
+}
+
+VstInt32 CVeST::getVendorVersion() {
+    return callbacks.getVendorVersion ? callbacks.getVendorVersion(this) : 0;
+}
+
+VstInt32 CVeST::canDo(char* text) {
+    return std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
+}
+
+CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
+                  VstInt32 numPrograms, VstInt32 numParams) {
+    if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
+        return nullptr;
+    }
+    auto* effect = new CVeST(script, table, audioMaster, numPrograms, numParams);
+    effect->canProcessReplacing(true);
+    effect->canDoubleReplacing(true);
+    if (effect->callbacks.create) {
+        effect->callbacks.create(effect);
+    }
+    return effect;
+}

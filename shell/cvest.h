@@ -1,0 +1,57 @@
+// The object a host talks to. It answers from the VST base classes and
+// reaches the runtime only through its copy of the callback table.
+#pragma once
+
+#include <vector>
+
+#include "platform/vst/audioeffect.h"
+#include "shell/callbacks.h"
+
+class CDrawContext;
+class CFontDesc;
+class TRunel;
+
+class CVeST : public AudioEffectX {
+public:
+    static constexpr VstInt32 kMidiRingSize = 1000;
+
+    CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
+          VstInt32 numPrograms, VstInt32 numParams);
+    ~CVeST() override;
+
+    void open() override;
+    void close() override;
+    void suspend() override;
+    void resume() override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) override;
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    VstInt32 processEvents(VstEvents* events) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+
+    TRunel* script;
+    CDrawContext* drawContext = nullptr;  // the paint in progress; not owned
+    VstInt32 midiWrite = 0;
+    VstInt32 midiRead = 0;
+    std::vector<CFontDesc*> fonts;  // each holds one reference
+    std::vector<VstMidiEvent> midiRing;
+    TVeSTCallbacks callbacks;
+};
+
+// Builds the host-facing effect around a runtime object, or null when the
+// host cannot host (it answers 0 to audioMasterVersion).
+CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
+                  VstInt32 numPrograms, VstInt32 numParams);
