@@ -92,6 +92,12 @@ function(mv_add_test)
     endif()
   else()
     set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${limit})
+    if(NOT arg_NEEDS_DISPLAY)
+      # Native tests without NEEDS_DISPLAY do not see the caller's display
+      # either, so they behave on a desktop as they do in CI.
+      set_tests_properties(${arg_NAME} PROPERTIES
+        ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+    endif()
   endif()
   set_tests_properties(${arg_NAME} PROPERTIES
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin"

@@ -5,19 +5,30 @@
 #include "platform/os/module.h"
 #include "platform/os/system.h"
 
+std::string DirectoryOf(const std::string& file) {
+    std::size_t separator = file.find_last_of("\\/");
+    return separator == std::string::npos ? "" : file.substr(0, separator + 1);
+}
+
+std::string PathIn(const std::string& directory, const std::string& name) {
+    bool leadingSeparator = !name.empty() && (name[0] == '\\' || name[0] == '/');
+    return directory + (leadingSeparator ? name.substr(1) : name);
+}
+
 std::string ModuleDirectory() {
-    std::string path = platform::ModuleFileName();
-    std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+    return DirectoryOf(platform::ModuleFileName());
 }
 
 std::string ModulePath(const std::string& name) {
-    bool leadingSeparator = !name.empty() && (name[0] == '\\' || name[0] == '/');
-    return ModuleDirectory() + (leadingSeparator ? name.substr(1) : name);
+    return PathIn(ModuleDirectory(), name);
 }
 
 void DebugLog(const std::string& text) {
-    std::FILE* log = std::fopen(platform::DebugLogPath().c_str(), "a");
+    DebugLogTo(platform::DebugLogPath(), text);
+}
+
+void DebugLogTo(const std::string& logFile, const std::string& text) {
+    std::FILE* log = std::fopen(logFile.c_str(), "a");
     if (!log) {
         return;
     }

@@ -1,6 +1,7 @@
 // What a host reads from the AEffect record and the dispatcher.
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct NumberCase {
     VstIntPtr value;
     VstIntPtr answer;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.what; }
 
 class Numbers : public RunningPlugin, public ::testing::WithParamInterface<NumberCase> {};
 

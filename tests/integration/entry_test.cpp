@@ -1,5 +1,6 @@
 // The exported entries, called as hosts call them.
 
+#include <ostream>
 #include <string>
 
 #include "plugin_fixture.h"
@@ -12,6 +13,10 @@ struct EntryCase {
     VstIntPtr hostVersion;
     bool expectEffect;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.entry << " with host version " << c.hostVersion;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<EntryCase>& info) {
     return std::string(info.param.entry) + "_host" + std::to_string(info.param.hostVersion);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -71,6 +72,8 @@ struct AudioCase {
     bool inPlace;
     bool timeInfo;
 };
+
+void PrintTo(const AudioCase& c, std::ostream* os) { *os << c.name; }
 
 class Audio : public RunningPlugin, public ::testing::WithParamInterface<AudioCase> {
 protected:

@@ -15,6 +15,8 @@ namespace {
 using mv::host::PluginBinary;
 using mv::host::TestHost;
 
+constexpr int kMaxChannels = 64;
+
 constexpr const char* kCanDoTexts[] = {"receiveVstMidiEvent", "receiveVstEvents",
                                        "sendVstMidiEvent", "sendVstEvents", "bypass", "offline",
                                        "midiProgramNames"};
@@ -47,7 +49,7 @@ void Describe(TestHost& host, const char* entryName) {
     std::printf("product: \"%s\"\n", start.product.c_str());
     std::printf("vendor version: %ld\n", static_cast<long>(host.dispatch(effGetVendorVersion)));
     std::printf("VST version: %ld\n", static_cast<long>(host.dispatch(effGetVstVersion)));
-    std::printf("unique ID: %d '%s'\n", effect->uniqueID, FourChars(effect->uniqueID).c_str());
+    std::printf("unique ID: %d (0x%08X)\n", effect->uniqueID, static_cast<unsigned>(effect->uniqueID));
     std::printf("plug-in version: %d\n", effect->version);
     std::printf("programs: %d\n", effect->numPrograms);
     std::printf("parameters: %d\n", effect->numParams);
@@ -86,8 +88,13 @@ void Describe(TestHost& host, const char* entryName) {
     }
 
     // One block of silence, as a host runs audio before it saves or closes.
-    mv::host::ChannelBuffers<float> in(effect->numInputs, 512), out(effect->numOutputs, 512);
-    host.processFloat(in.data(), out.data(), 512);
+    if (effect->numInputs >= 0 && effect->numInputs <= kMaxChannels && effect->numOutputs >= 0 &&
+        effect->numOutputs <= kMaxChannels) {
+        mv::host::ChannelBuffers<float> in(effect->numInputs, 512), out(effect->numOutputs, 512);
+        host.processFloat(in.data(), out.data(), 512);
+    } else {
+        std::printf("audio: not run, channel counts out of range\n");
+    }
 
     host.suspend();
     std::printf("host requests:");

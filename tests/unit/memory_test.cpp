@@ -1,0 +1,44 @@
+#include "runtime/runel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(Memory, IndicesMapToBlocksOf65536Cells) {
+    TRunel runtime;
+    runtime.MemoryAt(65535, 0) = 1;
+    runtime.MemoryAt(65536, 0) = 2;
+    runtime.MemoryAt(-1, 0) = 3;
+    EXPECT_EQ(runtime.MemoryAt(65000, 535), 1);
+    EXPECT_EQ(runtime.MemoryAt(0, 65536), 2);
+    EXPECT_EQ(runtime.MemoryAt(-65536, 0), 0);  // block -1, cell 0
+    EXPECT_EQ(runtime.MemoryAt(-0.5, -0.5), 3);
+}
+
+TEST(Memory, IndexRoundingFollowsTheNudge) {
+    TRunel runtime;
+    runtime.MemoryAt(1, 0) = 7;
+    EXPECT_EQ(runtime.MemoryAt(0.99995, 0), 7);
+    EXPECT_EQ(runtime.MemoryAt(0.99999, 0), 7);
+    EXPECT_EQ(runtime.MemoryAt(0.9998, 0), 0);
+}
+
+TEST(Memory, OutOfRangeIndicesShareCellZeroOfTheLowestBlock) {
+    TRunel runtime;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double& lowest = runtime.MemoryAt(-2147483648.0, 0);
+    lowest = 5;
+    EXPECT_EQ(&runtime.MemoryAt(nan, 0), &lowest);
+    EXPECT_EQ(&runtime.MemoryAt(std::numeric_limits<double>::infinity(), 0), &lowest);
+    EXPECT_EQ(&runtime.MemoryAt(1e12, 0), &lowest);
+    EXPECT_EQ(&runtime.MemoryAt(-1e12, 0), &lowest);
+}
+
+TEST(Memory, ResetEmptiesEveryBlock) {
+    TRunel runtime;
+    runtime.MemoryAt(10, 0) = 1;
+    runtime.MemoryAt(1e6, 0) = 1;
+    runtime.DoReset();
+    EXPECT_EQ(runtime.MemoryAt(10, 0), 0);
+    EXPECT_EQ(runtime.MemoryAt(1e6, 0), 0);
+}
