@@ -33,7 +33,11 @@ int VeSTGetEditorSize(CVeST* effect, std::int32_t* width, std::int32_t* height) 
     return 1;
 }
 
-// The editor opens no window yet, so there is never a view to repaint.
-int VeSTRedraw(CVeST*) {
-    return 0;
+int VeSTRedraw(CVeST* effect) {
+    CVeSTEditor* editor = EditorOf(effect);
+    if (!editor || !editor->View()) {
+        return 0;
+    }
+    editor->View()->invalidRect(editor->View()->Size());
+    return 1;
 }

@@ -1,22 +1,53 @@
-// The plug-in's editor: a fixed-size window whose one view the effect's gfx
-// section draws.
+// The plug-in's editor: a fixed-size frame holding one view that the
+// effect's gfx section draws and that hands mouse and key events on.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/gui/aeffguieditor.h"
+#include "platform/gui/view.h"
 
 class CVeST;
+
+class CVeSTView : public CView {
+public:
+    CVeSTView(const CRect& size, CVeST* effect);
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const std::int32_t& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const std::int32_t& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const std::int32_t& buttons) override;
+    std::int32_t onKeyDown(VstKeyCode& key) override;
+    std::int32_t onKeyUp(VstKeyCode& key) override;
+
+    const CRect& Size() const { return size; }
+
+private:
+    CVeST* effect;
+    CRect size;
+};
 
 class CVeSTEditor : public AEffGUIEditor {
 public:
     CVeSTEditor(CVeST* effect, std::int32_t width, std::int32_t height);
+    ~CVeSTEditor() override;
 
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+
+    // Builds the frame and view with no window, for painting into pixels.
+    bool openOffscreen();
+
+    CVeSTView* View() const { return view; }
     std::int32_t Width() const { return width; }
     std::int32_t Height() const { return height; }
 
 private:
+    bool openFrame(void* parentWindow);
+
     CVeST* effect;
+    CVeSTView* view = nullptr;  // owned by the frame
     std::int32_t width;
     std::int32_t height;
 };

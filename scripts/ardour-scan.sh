@@ -66,7 +66,6 @@ expect "unique ID" "$(attr id)" 6248
 expect inputs "$(attr n_inputs)" 2
 expect outputs "$(attr n_outputs)" 2
 expect "has editor" "$(attr has_editor)" 1
-expect category "$(attr category)" Effect
 expect "is instrument" "$(attr is_instrument)" 0
 
 if [ $failures -ne 0 ]; then

@@ -27,15 +27,15 @@ step() {
   "$@" || rc=$?
   local took=$((SECONDS - start))
   if [ $rc -eq 0 ]; then
-    summary+=("$(printf 'PASS  %-28s %4ds' "$label" "$took")")
+    summary+=("$(printf 'PASS  %-30s %4ds' "$label" "$took")")
   else
-    summary+=("$(printf 'FAIL  %-28s %4ds  (exit %d)' "$label" "$took" "$rc")")
+    summary+=("$(printf 'FAIL  %-30s %4ds  (exit %d)' "$label" "$took" "$rc")")
     failed=1
   fi
   return $rc
 }
 skip() {
-  summary+=("$(printf 'SKIP  %-28s        (%s)' "$1" "$2")")
+  summary+=("$(printf 'SKIP  %-30s         (%s)' "$1" "$2")")
   failed=1
 }
 
@@ -43,8 +43,11 @@ for p in "${presets[@]}"; do
   if step "configure $p" cmake --preset "$p" && step "build $p" cmake --build --preset "$p"; then
     built+="$p "
     if [ "$p" = windows ]; then
-      # Make the wine prefix before the tests start their clocks.
-      scripts/wine-run.sh --init || true
+      # Make the wine prefixes (one for runs without a display, one for
+      # window runs) before the tests start their clocks.
+      scripts/wine-run.sh --init &
+      MV_WINE_DISPLAY=1 scripts/wine-run.sh --init &
+      wait
     fi
     step "test $p" ctest --preset "$p"
   else
@@ -52,14 +55,18 @@ for p in "${presets[@]}"; do
   fi
 done
 
-checked=()
-[[ $built == *" linux "* ]] && checked+=(linux)
-[[ $built == *" windows "* ]] && checked+=(windows)
-if [ ${#checked[@]} -gt 0 ]; then
-  step "exports and imports" scripts/check-binaries.sh "${checked[@]}"
-fi
+# The checks of the shipped binaries, for the plug-ins built in this run.
+for platform in linux windows; do
+  if [[ $built == *" $platform "* ]]; then
+    step "exports and imports $platform" scripts/check-binaries.sh "$platform"
+  elif [[ " ${presets[*]} " == *" $platform "* ]]; then
+    skip "exports and imports $platform" "not built"
+  fi
+done
 if [[ $built == *" linux "* ]]; then
   step "Ardour scan" scripts/ardour-scan.sh
+elif [[ " ${presets[*]} " == *" linux "* ]]; then
+  skip "Ardour scan" "not built"
 fi
 
 echo

@@ -12,12 +12,18 @@ CVeST::CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback au
       callbacks(table) {}
 
 CVeST::~CVeST() {
+    // A host may destroy the effect with its editor still open: the window
+    // goes first, so that no paint or mouse event reaches a runtime that is gone.
+    if (AEffEditor* openEditor = getEditor()) {
+        openEditor->close();
+    }
     for (CFontDesc*& font : fonts) {
         font->forget();
         font = nullptr;
     }
     if (callbacks.destroy) {
         callbacks.destroy(this);
+        script = nullptr;
     }
 }
 

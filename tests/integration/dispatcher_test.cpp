@@ -234,6 +234,45 @@ TEST_P(Chunk, AfterStartIsMarkerAndZeros) {
 
 INSTANTIATE_TEST_SUITE_P(BankAndProgram, Chunk, ::testing::Values(0, 1));
 
+std::vector<float> SavedValues(host::TestHost& host) {
+    void* data = nullptr;
+    const VstIntPtr bytes = host.dispatch(effGetChunk, 0, 0, &data);
+    const auto* values = static_cast<const float*>(data);
+    return bytes > 0 ? std::vector<float>(values, values + bytes / 4) : std::vector<float>();
+}
+
+TEST_F(RunningPlugin, ALoadedChunkSetsItsValuesAndLeavesTheRest) {
+    std::vector<float> chunk = {-1000.0f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(host.dispatch(effSetChunk, 0, VstIntPtr(chunk.size() * 4), chunk.data()), 44);
+    std::vector<float> saved = SavedValues(host);
+    ASSERT_EQ(saved.size(), 65u);
+    for (size_t k = 1; k <= 10; ++k) EXPECT_EQ(saved[k], float(k)) << "value " << k;
+    for (size_t k = 11; k <= 64; ++k) EXPECT_EQ(saved[k], 0.0f) << "value " << k;
+
+    // Without the marker nothing changes; a shorter chunk leaves the tail.
+    std::vector<float> noMarker = {1000.0f, 9, 9};
+    host.dispatch(effSetChunk, 0, VstIntPtr(noMarker.size() * 4), noMarker.data());
+    std::vector<float> shorter = {-1000.0f, 42};
+    host.dispatch(effSetChunk, 1, VstIntPtr(shorter.size() * 4), shorter.data());
+    saved = SavedValues(host);
+    EXPECT_EQ(saved[1], 42.0f);
+    EXPECT_EQ(saved[2], 2.0f);
+}
+
+TEST_F(RunningPlugin, BadChunkArgumentsAreRefusedWithoutHarm) {
+    std::vector<unsigned char> garbage(100u << 20, 0xA5);
+    float marker = -1000.0f;
+    struct Case {
+        void* data;
+        VstIntPtr size;
+    } cases[] = {{nullptr, 260}, {&marker, -4}, {&marker, 0}, {&marker, 3},
+                 {garbage.data(), VstIntPtr(garbage.size())}, {&marker, VstIntPtr(1) << 40}};
+    for (const Case& c : cases) host.dispatch(effSetChunk, 0, c.size, c.data);
+    std::vector<float> fresh(65, 0.0f);
+    fresh[0] = -1000.0f;
+    EXPECT_EQ(SavedValues(host), fresh);
+}
+
 using Parameters = RunningPlugin;
 
 TEST_F(Parameters, MissingParametersReadZeroAndIgnoreWrites) {

@@ -45,21 +45,31 @@ TEST_F(NewPlugin, EveryResumeAsksForMidi) {
     ExpectOnlyQueries(host.requests(), "close");
 }
 
-// The test signal: a sine, with a jump, a NaN and an infinity in it, which
-// pass through unchanged like every other sample.
+// The test signal: a sine, with a jump, NaN, infinities, a denormal and a
+// negative zero in it, which pass through unchanged like every other sample.
 template <typename T>
 void FillSignal(host::ChannelBuffers<T>& buffers, int offset) {
     for (int c = 0; c < buffers.channels(); ++c)
         for (int i = 0; i < buffers.frames(); ++i)
             buffers.channel(c)[i] = T(0.5 * std::sin(0.01 * (i + offset) * (c + 1)));
-    buffers.channel(0)[7] = T(1);
-    buffers.channel(0)[8] = T(-1);
-    buffers.channel(1)[3] = std::numeric_limits<T>::quiet_NaN();
-    buffers.channel(1)[4] = std::numeric_limits<T>::infinity();
+    const T specials[] = {T(1),
+                          T(-1),
+                          std::numeric_limits<T>::quiet_NaN(),
+                          std::numeric_limits<T>::infinity(),
+                          -std::numeric_limits<T>::infinity(),
+                          std::numeric_limits<T>::denorm_min(),
+                          T(-0.0)};
+    int i = 0;
+    for (T special : specials) {
+        if (i >= buffers.frames()) break;
+        buffers.channel(i % buffers.channels())[i] = special;
+        ++i;
+    }
 }
 
 template <typename T>
 bool SameBits(const host::ChannelBuffers<T>& a, const host::ChannelBuffers<T>& b) {
+    if (a.frames() == 0) return true;
     for (int c = 0; c < a.channels(); ++c)
         if (std::memcmp(a.channel(c), b.channel(c), sizeof(T) * size_t(a.frames())) != 0)
             return false;
@@ -96,17 +106,13 @@ protected:
 
 TEST_P(Audio, PassesThroughUnchanged) {
     if (!GetParam().timeInfo) host.setNoTimeInfo();
-    if (GetParam().doublePrecision)
-        Run<double>(512, 4);
-    else
-        Run<float>(512, 4);
-    // A block shorter than announced, and an empty one.
-    if (GetParam().doublePrecision)
-        Run<double>(37, 1);
-    else
-        Run<float>(37, 1);
-    host::ChannelBuffers<float> none(2, 1);
-    host.processFloat(none.data(), none.data(), 0);
+    // Empty, single-frame, announced, odd and longer-than-announced blocks.
+    for (int frames : {0, 1, 512, 37, 4096}) {
+        if (GetParam().doublePrecision)
+            Run<double>(frames, 2);
+        else
+            Run<float>(frames, 2);
+    }
 
     // Host time is asked for with the filter words of the VST 2.4 flags.
     const std::set<VstIntPtr> known = {kVstTransportPlaying, kVstTransportRecording,

@@ -1,0 +1,50 @@
+// A decoded picture: 32-bit pixels with premultiplied alpha, loaded from a
+// "DATA" resource of the library (by number or name) or from an image file,
+// and drawn through a draw context. Reference-counted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gui/draw_context.h"
+#include "platform/gui/reference_counted.h"
+
+// Pixels as the back ends draw them: row after row, top row first, each a
+// native-endian 0xAARRGGBB word with premultiplied colour.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class CBitmap : public CBaseObject {
+public:
+    explicit CBitmap(std::int32_t resourceId);
+    explicit CBitmap(const char* resourceName);
+    explicit CBitmap(PixelImage image);
+
+    // A bitmap read from an image file, or null when it cannot be read.
+    static CBitmap* fromFile(const std::string& path);
+
+    double getWidth() const { return image.width; }
+    double getHeight() const { return image.height; }
+    bool isLoaded() const { return image.width > 0 && image.height > 0; }
+    const PixelImage& pixels() const { return image; }
+
+    void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = {});
+    void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
+                        std::uint8_t alpha);
+    // Draws with the transparent colour left out.
+    void drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset = {});
+
+    void setTransparentColor(CColor color) { transparentColor = color; }
+    CColor getTransparentColor() const { return transparentColor; }
+    void setNoAlpha(bool state) { noAlpha = state; }
+    bool getNoAlpha() const { return noAlpha; }
+
+private:
+    PixelImage image;
+    CColor transparentColor{0, 0, 0, 0};
+    bool noAlpha = false;
+};

@@ -1,0 +1,93 @@
+// A drawing context: the state a paint draws with (colours, draw mode, line
+// width, font, pen) over one back end's primitives. A new context starts
+// with white lines and text, black fill, line width 1, no antialiasing and
+// "Arial" at 12.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/font.h"
+#include "platform/gui/geometry.h"
+
+class CBitmap;
+
+class CDrawContext {
+public:
+    CDrawContext();
+    virtual ~CDrawContext();
+    CDrawContext(const CDrawContext&) = delete;
+    CDrawContext& operator=(const CDrawContext&) = delete;
+
+    void setDrawMode(std::int32_t mode) { drawMode = mode; }
+    std::int32_t getDrawMode() const { return drawMode; }
+    void setFrameColor(CColor color) { frameColor = color; }
+    CColor getFrameColor() const { return frameColor; }
+    void setFillColor(CColor color) { fillColor = color; }
+    CColor getFillColor() const { return fillColor; }
+    void setFontColor(CColor color) { fontColor = color; }
+    CColor getFontColor() const { return fontColor; }
+    void setLineWidth(double width) { lineWidth = width; }
+    double getLineWidth() const { return lineWidth; }
+
+    // Selects a font: its face, with the size (pixels) and style bits given
+    // here, or the font's own where size is 0 or less and style is -1.
+    void setFont(CFontDesc* font, double size = 0, std::int32_t style = -1);
+    const std::string& getFontName() const { return fontName; }
+    double getFontSize() const { return fontSize; }
+    std::int32_t getFontStyle() const { return fontStyle; }
+
+    // Width in pixels of a UTF-8 text in the current font.
+    virtual double getStringWidth(const char* text) = 0;
+
+    void moveTo(const CPoint& point) { pen = point; }
+    void lineTo(const CPoint& point);
+    CPoint getPenPosition() const { return pen; }
+
+    void drawRect(const CRect& rect, std::int32_t style = kDrawStroked);
+    void drawEllipse(const CRect& rect, std::int32_t style = kDrawStroked);
+    // Angles in degrees, counter-clockwise from the positive x axis.
+    void drawArc(const CRect& rect, float startAngle, float endAngle,
+                 std::int32_t style = kDrawStroked);
+    void drawPoint(const CPoint& point, CColor color);
+    virtual CColor getPoint(const CPoint& point) = 0;
+
+    // Text in a rectangle: clipped to it, aligned horizontally, centred
+    // vertically on the font size; or with its baseline at a point.
+    void drawString(const char* text, const CRect& rect, std::int32_t align = kCenterText,
+                    bool antialias = true);
+    void drawString(const char* text, const CPoint& point, bool antialias = false);
+
+    // A region of a bitmap's pixels, source offset at the destination's
+    // top-left corner, blended by its alpha times alpha / 255.
+    virtual void drawBitmap(const CBitmap& bitmap, const CRect& destination, const CPoint& offset,
+                            std::uint8_t alpha) = 0;
+
+protected:
+    // What each back end draws with; the state above tells how.
+    virtual void strokeLine(const CPoint& from, const CPoint& to) = 0;
+    virtual void rectangle(const CRect& rect, std::int32_t style) = 0;
+    virtual void ellipse(const CRect& rect, std::int32_t style) = 0;
+    virtual void arc(const CRect& rect, float startAngle, float endAngle, std::int32_t style) = 0;
+    virtual void setPixel(const CPoint& point, CColor color) = 0;
+    virtual void textInRect(const char* text, const CRect& rect, std::int32_t align,
+                            bool antialias) = 0;
+    virtual void textAtPoint(const char* text, const CPoint& point, bool antialias) = 0;
+
+    bool antialiased() const { return drawMode == kAntialias; }
+
+private:
+    std::int32_t drawMode = kCopyMode;
+    CColor frameColor = kWhiteCColor;
+    CColor fillColor = kBlackCColor;
+    CColor fontColor = kWhiteCColor;
+    double lineWidth = 1;
+    std::string fontName = "Arial";
+    double fontSize = 12;
+    std::int32_t fontStyle = kNormalFace;
+    CPoint pen;
+};
+
+// The one style bit of a font style that applies: underline before italic
+// before bold.
+std::int32_t EffectiveFontStyle(std::int32_t style);

@@ -1,0 +1,46 @@
+// The editor's frame: a child window of the host's window with one view that
+// covers it. Each paint draws into a fresh context: the update area filled
+// opaque black, then the view. Reference-counted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/platform_window.h"
+#include "platform/gui/reference_counted.h"
+#include "platform/gui/view.h"
+
+class VSTGUIEditorInterface;
+
+class CFrame : public CBaseObject, private platform::WindowClient {
+public:
+    // With a parent window the frame opens a child window; with none it
+    // draws only when asked to render.
+    CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor);
+    ~CFrame() override;
+
+    bool isOpen() const { return window != nullptr; }
+    void* getSystemWindow() const { return window ? window->handle() : nullptr; }
+    const CRect& getViewSize() const { return size; }
+    VSTGUIEditorInterface* getEditor() const { return editor; }
+
+    // Takes ownership of the view.
+    bool addView(CView* newView);
+    void invalid(const CRect& area);
+    void idle();
+
+    // Paints the frame as a window would, into pixels (straight RGBA).
+    std::vector<std::uint8_t> render();
+
+private:
+    void paint(CDrawContext& context, const CRect& updateArea) override;
+    CMouseEventResult mouseDown(CPoint where, std::int32_t buttons) override;
+    void mouseUp(CPoint where, std::int32_t buttons) override;
+    void mouseMoved(CPoint where, std::int32_t buttons) override;
+
+    CRect size;
+    VSTGUIEditorInterface* editor;
+    std::unique_ptr<CView> view;
+    std::unique_ptr<platform::Window> window;
+};

@@ -1,0 +1,55 @@
+// What a back end supplies for a frame: a child window of the host's window
+// that paints double-buffered and reports the mouse, and drawing into
+// pixels with no window at all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/draw_context.h"
+#include "platform/gui/geometry.h"
+
+namespace platform {
+
+// The frame's side of a window.
+class WindowClient {
+public:
+    virtual ~WindowClient() = default;
+    // Draws the update area into a fresh context of the back buffer.
+    virtual void paint(CDrawContext& context, const CRect& updateArea) = 0;
+    // A handled press captures the mouse until the release.
+    virtual CMouseEventResult mouseDown(CPoint where, std::int32_t buttons) = 0;
+    virtual void mouseUp(CPoint where, std::int32_t buttons) = 0;
+    virtual void mouseMoved(CPoint where, std::int32_t buttons) = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;  // destroys the window
+    // Asks for a paint of an area; the window system delivers it later.
+    virtual void invalidate(const CRect& area) = 0;
+    // Handles pending window events where the host gives no event loop.
+    virtual void idle() = 0;
+    // The system's handle: an HWND, or an X11 Window id.
+    virtual void* handle() const = 0;
+};
+
+// A child window of parent, at its top-left corner; null when parent is not
+// a usable window.
+std::unique_ptr<Window> CreateChildWindow(void* parent, int width, int height,
+                                          WindowClient& client);
+
+// A context that draws into width × height pixels, starting transparent black.
+class ImageContext {
+public:
+    virtual ~ImageContext() = default;
+    virtual CDrawContext& context() = 0;
+    // The pixels drawn so far, as straight (not premultiplied) RGBA bytes,
+    // row after row, top row first.
+    virtual std::vector<std::uint8_t> rgba() = 0;
+};
+
+std::unique_ptr<ImageContext> CreateImageContext(int width, int height);
+
+}  // namespace platform

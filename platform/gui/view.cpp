@@ -1,0 +1,9 @@
+#include "platform/gui/view.h"
+
+#include "platform/gui/frame.h"
+
+void CView::invalidRect(const CRect& rect) {
+    if (parentFrame) {
+        parentFrame->invalid(rect);
+    }
+}
