@@ -1,6 +1,9 @@
 #include "editor/editor_services.h"
 
+#include "editor/render_request.h"
 #include "editor/vest_editor.h"
+
+#include <algorithm>
 #include "shell/cvest.h"
 
 namespace {
@@ -39,5 +42,19 @@ int VeSTRedraw(CVeST* effect) {
         return 0;
     }
     editor->View()->invalidRect(editor->View()->Size());
+    return 1;
+}
+
+int VeSTRenderEditor(CVeST* effect, const RenderEditorRequest& request) {
+    CVeSTEditor* editor = EditorOf(effect);
+    if (!editor || !request.rgba || request.width != editor->Width() ||
+        request.height != editor->Height()) {
+        return 0;
+    }
+    std::vector<std::uint8_t> pixels = editor->render();
+    if (pixels.size() != static_cast<std::size_t>(request.width) * request.height * 4) {
+        return 0;
+    }
+    std::copy(pixels.begin(), pixels.end(), request.rgba);
     return 1;
 }

@@ -72,8 +72,14 @@ bool CVeSTEditor::open(void* parentWindow) {
     return parentWindow && openFrame(parentWindow);
 }
 
-bool CVeSTEditor::openOffscreen() {
-    return openFrame(nullptr);
+std::vector<std::uint8_t> CVeSTEditor::render() {
+    if (frame) {
+        return frame->render();
+    }
+    openFrame(nullptr);
+    std::vector<std::uint8_t> pixels = frame->render();
+    close();
+    return pixels;
 }
 
 bool CVeSTEditor::openFrame(void* parentWindow) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gui/aeffguieditor.h"
 #include "platform/gui/view.h"
@@ -36,8 +37,9 @@ public:
     void close() override;
     void idle() override;
 
-    // Builds the frame and view with no window, for painting into pixels.
-    bool openOffscreen();
+    // The editor painted into pixels (straight RGBA), through the open frame
+    // or, while closed, through a frame with no window made for it.
+    std::vector<std::uint8_t> render();
 
     CVeSTView* View() const { return view; }
     std::int32_t Width() const { return width; }

@@ -3,22 +3,24 @@
 #include <cmath>
 
 #include "effect/runel_effect.h"
+#include "runtime/audio_routine.h"
 #include "shell/host_services.h"
+
+// The audio routines with this effect's sample section called directly and
+// folded into the frame loop.
+[[gnu::flatten]] void TRunelEffect::ProcessFloat(float** inputs, float** outputs, std::int32_t frames) {
+    Process(inputs, outputs, frames, [this] { TRunelEffect::DoSample(); });
+}
+
+[[gnu::flatten]] void TRunelEffect::ProcessDouble(double** inputs, double** outputs, std::int32_t frames) {
+    Process(inputs, outputs, frames, [this] { TRunelEffect::DoSample(); });
+}
 
 void TRunelEffect::FetchHostValues() {
     SampleRate.Set(Sanitize(VeSTGetSampleRate(HostEffect)));
     InputChannels.Set(Sanitize(VeSTGetNumInputs(HostEffect)));
     BlockSize.Set(Sanitize(VeSTGetBlockSize(HostEffect)));
     Tempo.Set(Sanitize(VeSTGetTempo(HostEffect)));
-    TimeSignatureNumerator.Refresh();
-    TimeSignatureDenominator.Refresh();
-}
-
-void TRunelEffect::RefreshHostValues() {
-    SampleRate.Refresh();
-    InputChannels.Refresh();
-    BlockSize.Refresh();
-    Tempo.Refresh();
     TimeSignatureNumerator.Refresh();
     TimeSignatureDenominator.Refresh();
 }

@@ -6,7 +6,7 @@
 #include "effect/shared_value.h"
 #include "runtime/runel.h"
 
-class TRunelEffect : public TRunel {
+class TRunelEffect final : public TRunel {
 public:
     TRunelEffect() = default;
     ~TRunelEffect() override = default;
@@ -18,6 +18,8 @@ public:
     void DoInit() override;
     void DoGfx(double width, double height) override;
     void DoSerialize() override;
+    void ProcessFloat(float** inputs, float** outputs, std::int32_t frames) override;
+    void ProcessDouble(double** inputs, double** outputs, std::int32_t frames) override;
 
     // A host value as fetched and as the sections see it.
     struct HostValue {
@@ -68,6 +70,12 @@ private:
 
     void ClearVariables();
     void FetchHostValues();
-    void RefreshHostValues();
+    // The sections' copies of the host values take the fetched ones.
+    void RefreshHostValues() {
+        for (HostValue* value : {&SampleRate, &InputChannels, &BlockSize, &Tempo,
+                                 &TimeSignatureNumerator, &TimeSignatureDenominator}) {
+            value->Refresh();
+        }
+    }
     void HistoryStep();
 };

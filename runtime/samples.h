@@ -20,18 +20,28 @@ public:
     // The sample variable of channel ToInt(channel), masked to 0..63.
     double& SampleAt(double channel) { return sampleVariables[ToInt(channel) & (kMaxChannels - 1)]; }
 
-    void ProcessFloat(float** inputs, float** outputs, std::int32_t frames);
-    void ProcessDouble(double** inputs, double** outputs, std::int32_t frames);
+    // The audio routines: the block section once, then the sample section
+    // once per frame between copying the channels in and out.
+    virtual void ProcessFloat(float** inputs, float** outputs, std::int32_t frames);
+    virtual void ProcessDouble(double** inputs, double** outputs, std::int32_t frames);
+
+protected:
+    // The audio routine over a given sample section; an effect hands in its
+    // own, called directly, so that the per-frame path makes no virtual call
+    // (the definition is in runtime/audio_routine.h).
+    template <typename Sample, typename SampleSection>
+    void Process(Sample** inputs, Sample** outputs, std::int32_t frames,
+                 SampleSection sampleSection);
 
 private:
+    template <typename Sample, typename SampleSection>
+    void ProcessStereo(Sample** inputs, Sample** outputs, std::int32_t frames,
+                       SampleSection& sampleSection);
+    template <typename Sample, typename SampleSection>
+    void ProcessChannels(Sample** inputs, Sample** outputs, std::int32_t frames, int channels,
+                         SampleSection& sampleSection);
     template <typename Sample>
-    void Process(Sample** inputs, Sample** outputs, std::int32_t frames,
-                 std::atomic<int>& channelCount);
-    template <typename Sample>
-    void ProcessStereo(Sample** inputs, Sample** outputs, std::int32_t frames);
-    template <typename Sample>
-    void ProcessChannels(Sample** inputs, Sample** outputs, std::int32_t frames, int channels);
-    int ChannelCount(std::atomic<int>& cached);
+    int ChannelCount();
 
     static constexpr int kUnread = -1;
     std::unique_ptr<double[]> sampleVariables;

@@ -2,8 +2,11 @@
 // object through the effect and does one thing.
 #include "shell/callbacks.h"
 
+#include <mutex>
+
 #include "editor/editor_services.h"
 #include "runtime/runel.h"
+#include "shell/cvest.h"
 #include "shell/host_services.h"
 
 namespace {
@@ -14,6 +17,28 @@ constexpr VstInt32 kEditorHeight = 400;
 TRunel* Runtime(CVeST* effect) {
     return VeSTGetRuntime(effect);
 }
+
+// Holds the instance's control lock for one entry: every entry but the audio
+// routines runs under it, so open, resume, chunks, parameters and the
+// editor's idle, paint and mouse never overlap.
+class ControlLock {
+public:
+    explicit ControlLock(CVeST* effect) : mutex(effect ? &effect->controlLock : nullptr) {
+        if (mutex) {
+            mutex->lock();
+        }
+    }
+    ~ControlLock() {
+        if (mutex) {
+            mutex->unlock();
+        }
+    }
+    ControlLock(const ControlLock&) = delete;
+    ControlLock& operator=(const ControlLock&) = delete;
+
+private:
+    std::recursive_mutex* mutex;
+};
 
 void Create(CVeST* effect) {
     TRunel* runtime = Runtime(effect);
@@ -34,36 +59,42 @@ void Destroy(CVeST* effect) {
 // Runs one hook of the runtime object, when there is one.
 template <void (TRunel::*Hook)()>
 void RunHook(CVeST* effect) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         (runtime->*Hook)();
     }
 }
 
 void Draw(CVeST* effect, double width, double height) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->DoGfx(width, height);
     }
 }
 
 void MouseDown(CVeST* effect, double x, double y, VstInt32 buttons) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->MouseDown(x, y, buttons);
     }
 }
 
 void MouseUp(CVeST* effect, double x, double y, VstInt32) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->MouseUp(x, y);
     }
 }
 
 void MouseMoved(CVeST* effect, double x, double y, VstInt32) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->MouseMoved(x, y);
     }
 }
 
 VstInt32 GetVendorVersion(CVeST* effect) {
+    ControlLock lock(effect);
     TRunel* runtime = Runtime(effect);
     return runtime ? runtime->VendorVersion : 0;
 }
@@ -71,6 +102,7 @@ VstInt32 GetVendorVersion(CVeST* effect) {
 // Copies one description text into a host buffer within the request's limit.
 template <std::string CRunelDescription::*Text, std::size_t Limit>
 VstInt32 CopyText(CVeST* effect, char* text) {
+    ControlLock lock(effect);
     TRunel* runtime = Runtime(effect);
     if (!runtime || !text) {
         return 0;
@@ -84,6 +116,7 @@ void GetProgramName(CVeST* effect, char* text) {
 }
 
 void SetProgramName(CVeST* effect, const char* text) {
+    ControlLock lock(effect);
     TRunel* runtime = Runtime(effect);
     if (runtime && text) {
         runtime->ProgramName = text;
@@ -95,11 +128,13 @@ VstInt32 GetProgramNameIndexed(CVeST*, VstInt32, VstInt32, char*) {
 }
 
 double GetParameter(CVeST* effect, VstInt32 index) {
+    ControlLock lock(effect);
     TRunel* runtime = Runtime(effect);
     return runtime ? runtime->GetSliderNormalized(index) : 0.0;
 }
 
 void SetParameter(CVeST* effect, VstInt32 index, double value) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->SetSliderNormalized(index, value);
     }
@@ -108,6 +143,7 @@ void SetParameter(CVeST* effect, VstInt32 index, double value) {
 // Runs one parameter text operation of the runtime.
 template <void (CRunelDescription::*Operation)(std::int32_t, char*)>
 void ParameterText(CVeST* effect, VstInt32 index, char* text) {
+    ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
         (runtime->*Operation)(index, text);
     }
@@ -126,11 +162,13 @@ void ProcessDoubleReplacing(CVeST* effect, double** inputs, double** outputs, Vs
 }
 
 VstInt32 GetChunk(CVeST* effect, void** data, bool) {
+    ControlLock lock(effect);
     TRunel* runtime = Runtime(effect);
     return runtime && data ? runtime->GetChunk(data) : 0;
 }
 
 VstInt32 SetChunk(CVeST* effect, void* data, VstInt32 size, bool isPreset) {
+    ControlLock lock(effect);
     TRunel* runtime = Runtime(effect);
     return runtime ? runtime->SetChunk(data, size, isPreset) : 0;
 }

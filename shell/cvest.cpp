@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "editor/editor_services.h"
+#include "editor/render_request.h"
 #include "platform/gui/font.h"
 
 CVeST::CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
@@ -147,6 +149,13 @@ VstInt32 CVeST::getVendorVersion() {
 
 VstInt32 CVeST::canDo(char* text) {
     return std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
+}
+
+VstIntPtr CVeST::vendorSpecific(VstInt32 index, VstIntPtr, void* ptr, float) {
+    if (index != kRenderEditorRequest || !ptr) {
+        return 0;
+    }
+    return VeSTRenderEditor(this, *static_cast<RenderEditorRequest*>(ptr));
 }
 
 CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,

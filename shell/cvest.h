@@ -2,6 +2,7 @@
 // reaches the runtime only through its copy of the callback table.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "platform/vst/audioeffect.h"
@@ -41,6 +42,7 @@ public:
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
     VstInt32 canDo(char* text) override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     TRunel* script;
     CDrawContext* drawContext = nullptr;  // the paint in progress; not owned
@@ -49,6 +51,8 @@ public:
     std::vector<CFontDesc*> fonts;  // each holds one reference
     std::vector<VstMidiEvent> midiRing;
     TVeSTCallbacks callbacks;
+    // Serialises every entry but the audio ones; the audio thread never takes it.
+    std::recursive_mutex controlLock;
 };
 
 // Builds the host-facing effect around a runtime object, or null when the

@@ -238,6 +238,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     }
     case effSetEditKnobMode:
         return editor && editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0;
+    case effVendorSpecific:
+        return vendorSpecific(index, value, ptr, opt);
     case effSetTotalSampleToProcess:
         return value;
     default:

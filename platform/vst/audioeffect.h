@@ -97,6 +97,7 @@ public:
     virtual VstInt32 canDo(char*) { return 0; }
     virtual VstInt32 getTailSize() { return 0; }
     virtual VstInt32 getVstVersion() { return kVstVersion; }
+    virtual VstIntPtr vendorSpecific(VstInt32, VstIntPtr, void*, float) { return 0; }
 
     void isSynth(bool state = true) { setFlag(effFlagsIsSynth, state); }
 

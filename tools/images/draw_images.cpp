@@ -4,7 +4,7 @@
 //   2.png  99x99 RGBA  red caption along the top edge
 //   3.png  50x50 RGBA  a lit rounded square with a soft glow
 // Usage: draw_images <output folder>
-// The captions use Liberation Sans (fonts-liberation), so a redraw on another
+// The text uses Liberation Sans and Sans Narrow (fonts-liberation), so a redraw on another
 // machine gives the same pixels only with the same font and cairo.
 
 #include <cairo.h>
@@ -90,8 +90,8 @@ void glow(cairo_t* cr, int w, int h, int radius, double alpha, int strength, Dra
     cairo_surface_destroy(layer);
 }
 
-void setTextFont(cairo_t* cr, cairo_font_weight_t weight, double size) {
-    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, weight);
+void setTextFont(cairo_t* cr, const char* family, cairo_font_weight_t weight, double size) {
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, weight);
     cairo_set_font_size(cr, size);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
@@ -104,12 +104,12 @@ void setTextFont(cairo_t* cr, cairo_font_weight_t weight, double size) {
 // Draws `text` centred on x = cx with letters `spacing` px apart beyond their
 // own advance, shrinking the size until the ink fits in `maxWidth`. `y` is the
 // baseline, or the top of the capitals when `fromTop`.
-void caption(cairo_t* cr, const std::string& text, cairo_font_weight_t weight, double size,
+void caption(cairo_t* cr, const std::string& text, const char* family, cairo_font_weight_t weight, double size,
              double spacing, double cx, double y, double maxWidth, bool fromTop) {
     double width = 0, left = 0;
     cairo_text_extents_t all{};
     for (;; size -= 0.25) {
-        setTextFont(cr, weight, size);
+        setTextFont(cr, family, weight, size);
         cairo_text_extents(cr, text.c_str(), &all);
         width = all.width + spacing * (text.size() - 1);
         left = all.x_bearing;
@@ -167,12 +167,9 @@ bool drawLogo(const std::string& path) {
     cairo_paint(cr);
     cairo_pattern_destroy(bg);
 
-    // A faint frame and grid, as on a scope.
+    // A faint grid, as on a scope. No frame: the captions lie over the edges.
     cairo_set_line_width(cr, 1);
-    setColor(cr, kTealDeep, 0.30);
-    cairo_rectangle(cr, 3.5, 3.5, w - 7, h - 7);
-    cairo_stroke(cr);
-    setColor(cr, kTealDeep, 0.10);
+    setColor(cr, kTealDeep, 0.12);
     for (double gx = 19.5; gx < 90; gx += 16) {
         cairo_move_to(cr, gx, 16);
         cairo_line_to(cr, gx, 66);
@@ -206,7 +203,7 @@ bool drawLogo(const std::string& path) {
     // The vendor's name, small and spaced, with a glow of its own.
     auto name = [](cairo_t* c) {
         setColor(c, kTeal);
-        caption(c, "VARNHOLME", CAIRO_FONT_WEIGHT_BOLD, 8.5, 1.6, 49.5, 80, 84, false);
+        caption(c, "VARNHOLME", "Liberation Sans", CAIRO_FONT_WEIGHT_BOLD, 8.5, 1.6, 49.5, 80, 84, false);
     };
     glow(cr, w, h, 2, 0.6, 1, name);
     name(cr);
@@ -223,9 +220,9 @@ bool drawCaption(const std::string& path, const std::string& text, Rgb color, bo
     cairo_t* cr = cairo_create(s);
     setColor(cr, color);
     if (top)
-        caption(cr, text, CAIRO_FONT_WEIGHT_BOLD, 11, 0.4, 49.5, 3, 95, true);
+        caption(cr, text, "Liberation Sans Narrow", CAIRO_FONT_WEIGHT_BOLD, 13, 0.5, 49.5, 2, 94, true);
     else
-        caption(cr, text, CAIRO_FONT_WEIGHT_BOLD, 10.5, 0.3, 49.5, 95, 95, false);
+        caption(cr, text, "Liberation Sans", CAIRO_FONT_WEIGHT_BOLD, 12, 0, 49.5, 96, 94, false);
     cairo_destroy(cr);
     const bool ok = save(s, path);
     cairo_surface_destroy(s);

@@ -1,0 +1,138 @@
+// One instance driven from three threads at once, as hosts do: an audio
+// thread processing blocks, a control thread saving and loading the state
+// (and later suspending and resuming), and an editor thread stepping the
+// histories as drawn frames do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "effect_probe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFrames = 256;
+
+// A reproducible stereo signal in blocks, with one large jump on each channel.
+struct Signal {
+    std::vector<std::vector<float>> left, right;
+    double largestLeft = 0, largestRight = 0;
+
+    explicit Signal(int blocks) {
+        std::mt19937 random(1234);
+        std::uniform_real_distribution<float> step(-0.05f, 0.05f);
+        float l = 0, r = 0;
+        double lastL = 0, lastR = 0;
+        for (int b = 0; b < blocks; ++b) {
+            std::vector<float> blockL(kFrames), blockR(kFrames);
+            for (int i = 0; i < kFrames; ++i) {
+                l = std::clamp(l + step(random), -0.5f, 0.5f);
+                r = std::clamp(r + step(random), -0.5f, 0.5f);
+                if (b == blocks / 3 && i == 100) l = 0.95f;
+                if (b == 2 * blocks / 3 && i == 7) r = -0.9f;
+                blockL[i] = l;
+                blockR[i] = r;
+                largestLeft = std::max(largestLeft, std::fabs(double(l) - lastL));
+                largestRight = std::max(largestRight, std::fabs(double(r) - lastR));
+                lastL = l;
+                lastR = r;
+            }
+            left.push_back(blockL);
+            right.push_back(blockR);
+        }
+    }
+};
+
+// A drawn frame's history step, under the lock every editor entry takes.
+struct Points {
+    double left, right;
+};
+Points StepAndRead(EffectInstance& instance) {
+    auto* host = static_cast<CVeST*>(instance.aeffect->object);
+    std::lock_guard<std::recursive_mutex> lock(host->controlLock);
+    instance.historyStep();
+    return {instance.newestLeft(), instance.newestRight()};
+}
+
+void RunFor(std::chrono::milliseconds duration, const std::function<void()>& body) {
+    auto end = Clock::now() + duration;
+    while (Clock::now() < end) body();
+}
+
+}  // namespace
+
+TEST(ThreadStress, NoPeakIsLostOrCountedTwiceWhileStateIsSavedAndLoaded) {
+    EffectInstance instance;
+    instance.resume();
+    std::vector<float> chunk = {-1000.0f, 0.5f, 0.25f};
+    instance.dispatch(effSetChunk, 0, 12, chunk.data());  // the first load's restart, before audio
+    Signal signal(12000);
+
+    std::atomic<bool> audioDone{false};
+    std::thread audio([&] {
+        for (size_t b = 0; b < signal.left.size(); ++b) {
+            instance.process(signal.left[b], signal.right[b]);
+        }
+        audioDone = true;
+    });
+    std::thread control([&] {
+        while (!audioDone) {
+            void* data = nullptr;
+            VstIntPtr size = instance.dispatch(effGetChunk, 0, 0, &data);
+            std::vector<unsigned char> saved(static_cast<const unsigned char*>(data),
+                                             static_cast<const unsigned char*>(data) + size);
+            instance.dispatch(effSetChunk, 0, size, saved.data());
+        }
+    });
+    std::vector<Points> points;
+    while (!audioDone) {
+        points.push_back(StepAndRead(instance));
+    }
+    audio.join();
+    control.join();
+    points.push_back(StepAndRead(instance));  // what the last frames left
+
+    double maxLeft = 0, maxRight = 0;
+    for (const Points& p : points) {
+        EXPECT_LE(p.left, signal.largestLeft);
+        EXPECT_LE(p.right, signal.largestRight);
+        maxLeft = std::max(maxLeft, p.left);
+        maxRight = std::max(maxRight, p.right);
+    }
+    EXPECT_EQ(maxLeft, signal.largestLeft);
+    EXPECT_EQ(maxRight, signal.largestRight);
+    EXPECT_GT(points.size(), 10u);
+}
+
+TEST(ThreadStress, SuspendAndResumeDuringAudioAndFrames) {
+    EffectInstance instance;
+    instance.resume();
+    Signal signal(64);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        for (size_t b = 0; !stop; b = (b + 1) % signal.left.size()) {
+            instance.process(signal.left[b], signal.right[b]);
+        }
+    });
+    std::thread control([&] {
+        for (int round = 0; !stop; ++round) {
+            instance.dispatch(effMainsChanged, 0, round % 2);
+            void* data = nullptr;
+            instance.dispatch(effGetChunk, 0, 0, &data);
+        }
+    });
+    RunFor(std::chrono::milliseconds(1500), [&] {
+        Points p = StepAndRead(instance);
+        EXPECT_LE(p.left, 2.0);
+    });
+    stop = true;
+    audio.join();
+    control.join();
+}
