@@ -78,4 +78,5 @@ private:
         }
     }
     void HistoryStep();
+    void DrawTrace(double historyBase, double graphWidth, double graphHeight);
 };

@@ -52,10 +52,25 @@ void TRunelEffect::ClearVariables() {
     }
     TransportState = 0;
     TransportPosition = 0;
+    ColorRed = 0;
+    ColorGreen = 0;
+    ColorBlue = 0;
+    ColorAlpha = 0;
+    FontSlot = 0;
+    ClearColor = 0;
+    SurfaceWidth = 0;
+    SurfaceHeight = 0;
+    GfxMouseButtons = 0;
+    GfxMouseX = 0;
+    GfxMouseY = 0;
 }
 
 void TRunelEffect::DoInit() {
     FrameRate = 30;
+    ColorRed = 0;
+    ColorGreen = 0;
+    ColorBlue = 0;
+    ColorAlpha = 0;
     FetchHostValues();
     VersionStamp = 20260721;
     LeftHistoryBase = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/mouse.h"
+#include "gfx/mouse.h"
 
 class TRunel : public CRunelMouse {
 public:

@@ -1,6 +1,9 @@
-#include "runtime/mouse.h"
+#include "gfx/mouse.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "editor/editor_services.h"
 
 double CRunelMouse::ScriptButtons(int viewButtons) {
     struct Mapping {
@@ -46,4 +49,17 @@ void CRunelMouse::MouseMoved(double x, double y) {
     MouseX = x;
     MouseY = y;
     KeepFrameRateUp();
+}
+
+void CRunelMouse::BeginFrame() {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (VeSTGetEditorSize(HostEffect, &width, &height)) {
+        SurfaceWidth = Sanitize(width);
+        SurfaceHeight = Sanitize(height);
+    }
+    GfxMouseButtons = Sanitize(MouseButtons);
+    GfxMouseX = Sanitize(MouseX);
+    GfxMouseY = Sanitize(MouseY);
+    ClearSurface();
 }
