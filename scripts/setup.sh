@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 xvfb xauth fonts-liberation
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcairo2-dev libx11-dev libxtst-dev libfontconfig-dev libpng-dev
+  libcairo2-dev libx11-dev libxtst-dev libfontconfig-dev libpng-dev libstb-dev
   ardour
 )
 

@@ -46,8 +46,13 @@ lock=$WINEPREFIX.lock
 make_prefix() {
   [ -f "$ready" ] && return 0
   local log=$WINEPREFIX.init.log
+  # Only a half-made prefix of our own is replaced, never someone's other one.
+  if [ -d "$WINEPREFIX" ] && [ -n "$(ls -A "$WINEPREFIX")" ] && [ ! -f "$WINEPREFIX/.mv-prefix" ]; then
+    die "$WINEPREFIX exists and was not made by this script; remove it or set MV_WINEPREFIX"
+  fi
   echo "wine-run: creating wine prefix $WINEPREFIX (once, about 10 s)" >&2
   rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX" && touch "$WINEPREFIX/.mv-prefix"
   {
     timeout 300 wineboot -i &&
       timeout 120 wineserver -w &&
@@ -73,7 +78,7 @@ if [ "$display_mode" = 1 ]; then
   flock -x 8 || die "cannot lock $lock"
   make_prefix
   # A wineserver left by a killed run would hold a desktop of a dead display.
-  wineserver -k 2>/dev/null
+  wineserver -k 2>/dev/null 8>&-
 else
   if [ ! -f "$ready" ]; then
     flock -x 8 || die "cannot lock $lock"
@@ -93,8 +98,8 @@ timeout -k 10 "$limit" wine "$@" 8>&-
 rc=$?
 if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
   echo "wine-run: $1 did not finish within ${limit} s; stopping wine" >&2
-  wineserver -k 2>/dev/null
+  wineserver -k 2>/dev/null 8>&-
 elif [ "$display_mode" = 1 ]; then
-  wineserver -k 2>/dev/null
+  wineserver -k 2>/dev/null 8>&-
 fi
 exit $rc

@@ -1,14 +1,24 @@
 // mvhost: loads a VST 2.4 plug-in file through its exported entry, starts it
 // the way a real host does and prints what a host sees of it.
 //
-//   mvhost PLUGIN_FILE
+//   mvhost PLUGIN_FILE [--render PICTURE.png [--seconds N]]
+//
+// With --render it runs N seconds (default 4) of a musical test signal through
+// the plug-in, painting its editor about 30 times a second as a host's idle
+// would, and writes the last picture to a PNG file.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
+#include "tools/host/test_signal.h"
 
 namespace {
 
@@ -23,9 +33,10 @@ constexpr const char* kCanDoTexts[] = {"receiveVstMidiEvent", "receiveVstEvents"
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: mvhost PLUGIN_FILE\n"
+                 "usage: mvhost PLUGIN_FILE [--render PICTURE.png [--seconds N]]\n"
                  "Loads a VST 2.4 plug-in through its exported entry, starts it like a host\n"
-                 "and prints what the host sees of it.\n");
+                 "and prints what the host sees of it. With --render, runs N seconds (4) of a\n"
+                 "musical test signal through it and paints its editor into a PNG file.\n");
 }
 
 std::string FourChars(VstInt32 value) {
@@ -112,12 +123,55 @@ void Describe(TestHost& host, const char* entryName) {
 
 }  // namespace
 
+// Runs the test signal through the plug-in and paints a frame every 1/30 s
+// of audio; writes the last one.
+int Render(TestHost& host, const char* pictureFile, double seconds) {
+    constexpr int kBlock = 512;
+    const double sampleRate = host.sampleRate();
+    mv::host::MusicalSignal signal(sampleRate);
+    mv::host::ChannelBuffers<float> in(2, kBlock), out(2, kBlock);
+    std::vector<unsigned char> picture;
+    double sinceFrame = 0;
+    for (double played = 0; played < seconds; played += kBlock / sampleRate) {
+        for (int i = 0; i < kBlock; ++i) signal.next(in.channel(0)[i], in.channel(1)[i]);
+        host.processFloat(in.data(), out.data(), kBlock);
+        sinceFrame += kBlock / sampleRate;
+        if (sinceFrame >= 1.0 / 30) {
+            picture = host.renderEditor();
+            sinceFrame = 0;
+        }
+    }
+    if (picture.empty()) picture = host.renderEditor();
+    if (picture.empty()) {
+        std::fprintf(stderr, "mvhost: the plug-in painted no picture\n");
+        return 1;
+    }
+    if (!stbi_write_png(pictureFile, 400, 400, 4, picture.data(), 400 * 4)) {
+        std::fprintf(stderr, "mvhost: cannot write %s\n", pictureFile);
+        return 1;
+    }
+    std::printf("picture: %s\n", pictureFile);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         PrintUsage(stdout);
         return 0;
     }
-    if (argc != 2) {
+    const char* pictureFile = nullptr;
+    double seconds = 4;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--render") == 0) {
+            pictureFile = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--seconds") == 0) {
+            seconds = std::atof(argv[i + 1]);
+        } else {
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+    if (argc < 2 || argc % 2 != 0 || !(seconds >= 0)) {
         PrintUsage(stderr);
         return 2;
     }
@@ -147,6 +201,7 @@ int main(int argc, char** argv) {
 
     std::printf("file: %s\n", argv[1]);
     Describe(host, entryName);
+    int result = pictureFile ? Render(host, pictureFile, seconds) : 0;
     host.close();
-    return 0;
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "tools/host/test_host.h"
 
+#include "editor/render_request.h"
+
 #include <cstring>
 #include <utility>
 
@@ -202,6 +204,13 @@ StartView TestHost::startLikeARealHost(float sampleRate, VstInt32 blockSize) {
     dispatch(effSetBlockSize, 0, blockSize);
     dispatch(effMainsChanged, 0, 1);
     return view;
+}
+
+std::vector<unsigned char> TestHost::renderEditor(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    RenderEditorRequest request{width, height, pixels.data()};
+    if (dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request) != 1) pixels.clear();
+    return pixels;
 }
 
 EditorStart TestHost::openEditorLikeARealHost(void* parent) {

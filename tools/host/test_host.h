@@ -136,6 +136,9 @@ public:
     void suspend() { dispatch(effMainsChanged, 0, 0); }
     // The editor start of hosts that open the editor before they ask its size.
     EditorStart openEditorLikeARealHost(void* parent);
+    // The editor painted into pixels through the plug-in's render request
+    // (straight RGBA, top row first); empty when the plug-in painted nothing.
+    std::vector<unsigned char> renderEditor(int width = 400, int height = 400);
 
     // --- the request log -------------------------------------------------
     std::vector<HostRequest> requests() const;

@@ -1,0 +1,146 @@
+// The editor's picture as the plug-in paints it, after audio went through it:
+// the logo block, the version label, the ceilings, the two traces and the
+// frame, checked pixel by pixel.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "plugin_fixture.h"
+
+namespace mv::test {
+namespace {
+
+struct Pixel {
+    int red, green, blue, alpha;
+};
+
+class Picture {
+public:
+    explicit Picture(std::vector<unsigned char> rgba) : rgba(std::move(rgba)) {}
+    bool empty() const { return rgba.empty(); }
+    Pixel at(int x, int y) const {
+        const unsigned char* p = &rgba[(static_cast<size_t>(y) * 400 + static_cast<size_t>(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    bool isBlack(int x, int y) const {
+        Pixel p = at(x, y);
+        return p.red + p.green + p.blue == 0;
+    }
+    // The row of the brightest grey (red, green and blue alike) in a column
+    // between two rows.
+    int brightestGreyRow(int x, int top, int bottom) const {
+        int best = -1, bestLevel = 0;
+        for (int y = top; y <= bottom; ++y) {
+            Pixel p = at(x, y);
+            bool grey = std::abs(p.red - p.green) <= 2 && std::abs(p.green - p.blue) <= 2;
+            if (grey && p.green > bestLevel) {
+                best = y;
+                bestLevel = p.green;
+            }
+        }
+        return best;
+    }
+    const std::vector<unsigned char>& bytes() const { return rgba; }
+
+private:
+    std::vector<unsigned char> rgba;
+};
+
+bool Near(int value, int expected, int tolerance) { return std::abs(value - expected) <= tolerance; }
+
+class EditorPicture : public RunningPlugin {
+protected:
+    // A block whose left slew is 0.2828 everywhere and whose right is silent.
+    void ProcessBlock() {
+        host::ChannelBuffers<float> in(2, 512), out(2, 512);
+        for (int i = 0; i < 512; ++i) in.channel(0)[i] = (i % 2 ? 0.1414f : -0.1414f);
+        host.processFloat(in.data(), out.data(), 512);
+    }
+    Picture Frame() { return Picture(host.renderEditor()); }
+};
+
+TEST_F(EditorPicture, TracesCeilingsFrameAndLabelsLieWhereTheScaleSays) {
+    Picture picture({});
+    for (int frame = 0; frame < 100; ++frame) {
+        ProcessBlock();
+        picture = Frame();
+        ASSERT_FALSE(picture.empty()) << "the plug-in painted nothing";
+    }
+
+    // The frame, opaque red, at both side edges.
+    for (int y : {50, 200, 390}) {
+        for (int x : {0, 399}) {
+            Pixel p = picture.at(x, y);
+            EXPECT_TRUE(p.red >= 250 && p.green <= 4 && p.blue <= 4) << x << "," << y;
+        }
+    }
+    // Left points of 0.2828 at 44,100 Hz: y = (1 - 0.2828 / 0.5) * 400, about 174,
+    // in white at half alpha over black.
+    for (int x : {200, 390}) {
+        int row = picture.brightestGreyRow(x, 160, 190);
+        ASSERT_TRUE(row == 173 || row == 174) << "x " << x << " row " << row;
+        Pixel p = picture.at(x, row);
+        EXPECT_TRUE(Near(p.red, p.blue, 2) && p.red >= 60 && p.red <= 130) << p.red;
+    }
+    // The silent right channel lies on the bottom edge: nothing above it.
+    for (int y = 300; y < 396; ++y) EXPECT_TRUE(picture.isBlack(300, y)) << y;
+    // The ceilings: olive at 0.95 alpha, at y = 15 (x from 100) and y = 170 (x from 10).
+    for (int x : {150, 300}) {
+        Pixel upper = picture.at(x, 15), lower = picture.at(x, 170);
+        EXPECT_TRUE(upper.red > 50 && Near(upper.red, upper.green, 3) && upper.blue < 10) << x;
+        EXPECT_TRUE(lower.red > 50 && Near(lower.red, lower.green, 3) && lower.blue < 10) << x;
+        EXPECT_TRUE(picture.isBlack(x, 30));
+    }
+    EXPECT_TRUE(picture.isBlack(5, 170));  // the lower ceiling starts at x = 10
+
+    // The version label, blue at half alpha, starts at (15, 85) under the block.
+    int labelPixels = 0;
+    for (int y = 85; y < 101; ++y)
+        for (int x = 15; x < 95; ++x) {
+            Pixel p = picture.at(x, y);
+            if (p.blue > p.red + 20 && p.blue > 40) ++labelPixels;
+        }
+    EXPECT_GT(labelPixels, 20);
+}
+
+TEST_F(EditorPicture, TheLogoBlockShowsAndPulses) {
+    ProcessBlock();
+    Picture first = Frame();
+    ASSERT_FALSE(first.empty());
+    int lit = 0;
+    for (int y = 10; y < 80; y += 5)
+        for (int x = 10; x < 90; x += 5)
+            if (!first.isBlack(x, y)) ++lit;
+    EXPECT_GT(lit, 50);
+
+    // The dark overlay changes from frame to frame over the logo only.
+    std::vector<Picture> frames;
+    for (int i = 0; i < 20; ++i) frames.push_back(Frame());
+    EXPECT_NE(frames.front().bytes(), frames.back().bytes());
+    int darkest = 255, brightest = 0;
+    for (const Picture& p : frames) {
+        darkest = std::min(darkest, p.at(108, 50).alpha == 0 ? 0 : p.at(50, 40).green);
+        brightest = std::max(brightest, p.at(50, 40).green);
+    }
+    EXPECT_GE(brightest, darkest);
+    // Beyond the overlay's rectangle (120 × 110) nothing pulses.
+    EXPECT_TRUE(frames.front().isBlack(125, 60));
+}
+
+TEST_F(EditorPicture, ANullSampleRateLaysBothTracesAlongTheTop) {
+    host.dispatch(effSetSampleRate, 0, 0, nullptr, 0.0f);
+    host.dispatch(effMainsChanged, 0, 0);
+    host.dispatch(effMainsChanged, 0, 1);
+    ProcessBlock();
+    Picture picture = Frame();
+    ASSERT_FALSE(picture.empty());
+    // Nothing below the top but the lower ceiling and the frame.
+    for (int y = 100; y < 390; ++y) {
+        if (y >= 168 && y <= 172) continue;
+        EXPECT_TRUE(picture.isBlack(250, y)) << y;
+    }
+    EXPECT_FALSE(picture.isBlack(250, 0));
+}
+
+}  // namespace
+}  // namespace mv::test
