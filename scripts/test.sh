@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, the Windows build
-# under wine, the native build under AddressSanitizer and UBSan, the check of
+# under wine, the native build under AddressSanitizer and UBSan, the thread
+# stress test under ThreadSanitizer, the check of
 # the plug-ins' exports and imports, and a scan by Ardour's plug-in scanner.
 # Goes on after a failure, prints a summary, and exits non-zero if anything
 # failed.
 #
-#   scripts/test.sh [preset...]     (default: linux windows linux-asan)
+#   scripts/test.sh [preset...]     (default: linux windows linux-asan linux-tsan;
+#                                    linux-tsan builds and runs the thread stress test only)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-asan)
+[ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-asan linux-tsan)
 
 bash scripts/setup.sh || { echo "scripts/setup.sh failed" >&2; exit 1; }
 
