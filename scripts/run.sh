@@ -2,6 +2,9 @@
 # Builds both plug-ins and runs the main job: our command-line host loads
 # each built plug-in, the Linux one natively and the Windows one under wine.
 #
+# Each also paints the editor after a few seconds of a musical test signal
+# into build/pictures/<platform>-editor.png.
+#
 #   scripts/run.sh [mvhost options...]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -18,7 +21,8 @@ for f in "$host" "$host_exe"; do
   fi
 done
 
-echo "== $host dist/linux/Morrowvantage.so $*"
-"$host" dist/linux/Morrowvantage.so "$@"
-echo "== wine $host_exe dist\\windows\\Morrowvantage.dll $*"
-scripts/wine-run.sh "$host_exe" 'dist\windows\Morrowvantage.dll' "$@"
+mkdir -p build/pictures
+echo "== $host dist/linux/Morrowvantage.so --render build/pictures/linux-editor.png $*"
+"$host" dist/linux/Morrowvantage.so --render build/pictures/linux-editor.png "$@"
+echo "== wine $host_exe dist\\windows\\Morrowvantage.dll --render build\\pictures\\windows-editor.png $*"
+scripts/wine-run.sh "$host_exe" 'dist\windows\Morrowvantage.dll' --render 'build\pictures\windows-editor.png' "$@"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/os/system.h"
 #include "recording_runtime.h"
 
 TEST(Hooks, ResumeRunsInitThenSliderAndLeavesTheInitCount) {
@@ -56,4 +57,24 @@ TEST(MouseState, PressMoveReleaseAndTheFrameRateFloor) {
     runtime.MouseUp(1, 2);
     EXPECT_EQ(runtime.MouseButtons, 0);
     EXPECT_EQ(runtime.FrameRate, 60);
+}
+
+TEST(FrameTimer, ARedrawIsDueOnlyAfterMoreThanAFrameOfTime) {
+    RecordingRuntime runtime;
+    runtime.FrameRate = 30;  // a frame every 33.33 ms
+    std::int32_t now = platform::ClockMilliseconds();
+    runtime.LastRedraw = now - 20;
+    runtime.DoIdle();
+    EXPECT_EQ(runtime.LastRedraw, now - 20);  // not yet
+
+    runtime.LastRedraw = platform::ClockMilliseconds() - 40;
+    runtime.DoIdle();
+    std::int32_t after = platform::ClockMilliseconds();
+    EXPECT_GE(runtime.LastRedraw, after - 5);  // due: the timer restarted
+    EXPECT_LE(runtime.LastRedraw, after);
+
+    runtime.FrameRate = 0;  // no timed redraws at all
+    runtime.LastRedraw = after - 100000;
+    runtime.DoIdle();
+    EXPECT_EQ(runtime.LastRedraw, after - 100000);
 }
