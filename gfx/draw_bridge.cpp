@@ -21,6 +21,17 @@ CRect Rect(double left, double top, double right, double bottom) {
     return CRect{left, top, right, bottom};
 }
 
+// Runs one drawing call on the paint's context: 1 when there is one, else 0.
+template <typename Draw>
+int OnContext(CVeST* effect, Draw draw) {
+    CDrawContext* context = ContextOf(effect);
+    if (!context) {
+        return 0;
+    }
+    draw(*context);
+    return 1;
+}
+
 bool SameFace(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
@@ -35,39 +46,25 @@ bool SameFace(const std::string& a, const char* b) {
 }  // namespace
 
 int VeSTSetDrawMode(CVeST* effect, int mode) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->setDrawMode(mode);
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) { context.setDrawMode(mode); });
 }
 
 int VeSTSetFontColor(CVeST* effect, int red, int green, int blue, int alpha) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->setFontColor(Color(red, green, blue, alpha));
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.setFontColor(Color(red, green, blue, alpha));
+    });
 }
 
 int VeSTSetFillColor(CVeST* effect, int red, int green, int blue, int alpha) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->setFillColor(Color(red, green, blue, alpha));
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.setFillColor(Color(red, green, blue, alpha));
+    });
 }
 
 int VeSTSetFrameColor(CVeST* effect, int red, int green, int blue, int alpha) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->setFrameColor(Color(red, green, blue, alpha));
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.setFrameColor(Color(red, green, blue, alpha));
+    });
 }
 
 double VeSTGetStringWidth(CVeST* effect, const char* text) {
@@ -81,89 +78,58 @@ int VeSTGetFontSize(CVeST* effect) {
 }
 
 int VeSTMoveTo(CVeST* effect, double x, double y) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->moveTo(CPoint{x, y});
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) { context.moveTo(CPoint{x, y}); });
 }
 
 int VeSTLineTo(CVeST* effect, double x, double y) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->lineTo(CPoint{x, y});
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) { context.lineTo(CPoint{x, y}); });
 }
 
 int VeSTDrawArc(CVeST* effect, double left, double top, double right, double bottom,
                 float startAngle, float endAngle, int style) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawArc(Rect(left, top, right, bottom), startAngle, endAngle, style);
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawArc(Rect(left, top, right, bottom), startAngle, endAngle, style);
+    });
 }
 
 int VeSTDrawRect(CVeST* effect, double left, double top, double right, double bottom, int style) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawRect(Rect(left, top, right, bottom), style);
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawRect(Rect(left, top, right, bottom), style);
+    });
 }
 
 int VeSTDrawEllipse(CVeST* effect, double left, double top, double right, double bottom,
                     int style) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawEllipse(Rect(left, top, right, bottom), style);
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawEllipse(Rect(left, top, right, bottom), style);
+    });
 }
 
 int VeSTDrawStringInRect(CVeST* effect, const char* text, double left, double top, double right,
                          double bottom, unsigned char, int align) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawString(text, Rect(left, top, right, bottom), align, true);
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawString(text, Rect(left, top, right, bottom), align, true);
+    });
 }
 
 int VeSTDrawStringAtPoint(CVeST* effect, const char* text, double x, double y,
                           unsigned char antialias) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawString(text, CPoint{x, y}, antialias != 0);
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawString(text, CPoint{x, y}, antialias != 0);
+    });
 }
 
-int VeSTDrawStringAligned(CVeST* effect, const char* text, double left, double top,
-                          double right, double bottom, int align, unsigned char antialias) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawString(text, Rect(left, top, right, bottom), align, antialias != 0);
-    return 1;
+int VeSTDrawStringAligned(CVeST* effect, const char* text, double left, double top, double right,
+                          double bottom, int align, unsigned char antialias) {
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawString(text, Rect(left, top, right, bottom), align, antialias != 0);
+    });
 }
 
 int VeSTDrawPoint(CVeST* effect, double x, double y, int red, int green, int blue, int alpha) {
-    CDrawContext* context = ContextOf(effect);
-    if (!context) {
-        return 0;
-    }
-    context->drawPoint(CPoint{x, y}, Color(red, green, blue, alpha));
-    return 1;
+    return OnContext(effect, [&](CDrawContext& context) {
+        context.drawPoint(CPoint{x, y}, Color(red, green, blue, alpha));
+    });
 }
 
 int VeSTGetPoint(CVeST* effect, double x, double y, std::int32_t* red, std::int32_t* green,

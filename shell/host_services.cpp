@@ -10,60 +10,47 @@ TRunel* VeSTGetRuntime(CVeST* effect) {
     return effect ? effect->script : nullptr;
 }
 
-int VeSTSetNumInputs(CVeST* effect, VstInt32 count) {
+namespace {
+
+// Runs one declaration or request on the effect: 1 when there is one, else 0.
+template <typename Request>
+int OnEffect(CVeST* effect, Request request) {
     if (!effect) {
         return 0;
     }
-    effect->setNumInputs(count);
+    request(*effect);
     return 1;
+}
+
+}  // namespace
+
+int VeSTSetNumInputs(CVeST* effect, VstInt32 count) {
+    return OnEffect(effect, [&](CVeST& host) { host.setNumInputs(count); });
 }
 
 int VeSTSetNumOutputs(CVeST* effect, VstInt32 count) {
-    if (!effect) {
-        return 0;
-    }
-    effect->setNumOutputs(count);
-    return 1;
+    return OnEffect(effect, [&](CVeST& host) { host.setNumOutputs(count); });
 }
 
 int VeSTSetUniqueID(CVeST* effect, VstInt32 id) {
-    if (!effect) {
-        return 0;
-    }
-    effect->setUniqueID(id);
-    return 1;
+    return OnEffect(effect, [&](CVeST& host) { host.setUniqueID(id); });
 }
 
 int VeSTSetProgramsAreChunks(CVeST* effect, bool state) {
-    if (!effect) {
-        return 0;
-    }
-    effect->programsAreChunks(state);
-    return 1;
+    return OnEffect(effect, [&](CVeST& host) { host.programsAreChunks(state); });
 }
 
 int VeSTSetInitialDelay(CVeST* effect, VstInt32 frames) {
-    if (!effect) {
-        return 0;
-    }
-    effect->setInitialDelay(frames);
-    return 1;
+    return OnEffect(effect, [&](CVeST& host) { host.setInitialDelay(frames); });
 }
 
 int VeSTSetIsSynth(CVeST* effect, bool state) {
-    if (!effect) {
-        return 0;
-    }
-    effect->isSynth(state);
-    return 1;
+    return OnEffect(effect, [&](CVeST& host) { host.isSynth(state); });
 }
 
 int VeSTSetParameterAutomated(CVeST* effect, VstInt32 index, double value) {
-    if (!effect) {
-        return 0;
-    }
-    effect->setParameterAutomated(index, static_cast<float>(value));
-    return 1;
+    return OnEffect(
+        effect, [&](CVeST& host) { host.setParameterAutomated(index, static_cast<float>(value)); });
 }
 
 int VeSTUpdateDisplay(CVeST* effect) {
@@ -152,8 +139,14 @@ int VeSTSendSysEx(CVeST* effect, const char* data, VstInt32 size, VstInt32 delta
     if (!effect || !data || size <= 0) {
         return 0;
     }
-    VstMidiSysexEvent event{kVstSysExType, static_cast<VstInt32>(sizeof(VstMidiSysexEvent)), deltaFrames,
-                        0, size, 0, const_cast<char*>(data), 0};
+    VstMidiSysexEvent event{kVstSysExType,
+                            static_cast<VstInt32>(sizeof(VstMidiSysexEvent)),
+                            deltaFrames,
+                            0,
+                            size,
+                            0,
+                            const_cast<char*>(data),
+                            0};
     return SendOneEvent(effect, reinterpret_cast<VstEvent*>(&event));
 }
 
@@ -205,11 +198,7 @@ VstInt32 VeSTGetHostCurrentUniqueId(CVeST* effect) {
 }
 
 int VeSTHostIdle(CVeST* effect) {
-    if (!effect) {
-        return 0;
-    }
-    effect->masterIdle();
-    return 1;
+    return OnEffect(effect, [&](CVeST& host) { host.masterIdle(); });
 }
 
 int VeSTGetHostVendorString(CVeST* effect, char* text) {
