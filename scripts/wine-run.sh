@@ -58,6 +58,8 @@ make_prefix() {
       timeout 120 wineserver -w &&
       timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
         /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f &&
+      timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+        /v 'Arial' /t REG_SZ /d 'Liberation Sans' /f &&
       timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' \
         /v Managed /t REG_SZ /d N /f &&
       timeout 120 wineserver -w

@@ -15,5 +15,5 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run.sh: xvfb-run is not installed
 lock=${TMPDIR:-/tmp}/mv-xvfb-$(id -u).lock
 exec 9>"$lock"
 flock -x 9
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   bash -c 'flock -u 9; exec 9>&-; exec "$@"' xvfb-run.sh "$@"

@@ -28,7 +28,9 @@ bool DynamicLibrary::open(const std::string& path) {
     error_.clear();
     // A bare file name would send dlopen through the library search path.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after the close, as hosts that cache plug-ins do: what its
+    // libraries hold for the whole process then stays readable at exit.
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ == nullptr) {
         const char* why = dlerror();
         error_ = why != nullptr ? why : "dlopen failed";

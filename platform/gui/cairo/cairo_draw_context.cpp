@@ -1,0 +1,333 @@
+#include "platform/gui/cairo/cairo_draw_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/gui/bitmap.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The centre offset that puts a line of this width on whole pixels: lines of
+// odd width are centred on pixel centres, lines of even width on pixel edges.
+double GridOffset(double width) {
+    return std::lround(width) % 2 == 1 ? 0.5 : 0.0;
+}
+
+// An ellipse (or arc) path inside rect, inset by inset on every side.
+void EllipsePath(cairo_t* cr, const CRect& rect, double inset, double from, double to,
+                 bool negative) {
+    double radiusX = std::max(rect.getWidth() / 2 - inset, 0.0);
+    double radiusY = std::max(rect.getHeight() / 2 - inset, 0.0);
+    if (radiusX <= 0 || radiusY <= 0) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    cairo_scale(cr, radiusX, radiusY);
+    if (negative) {
+        cairo_arc_negative(cr, 0, 0, 1, from, to);
+    } else {
+        cairo_arc(cr, 0, 0, 1, from, to);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
+    return static_cast<std::uint8_t>(
+        std::min<std::uint32_t>((channel * 255 + alpha / 2) / alpha, 255));
+}
+
+std::string ValidUtf8(const char* text) {
+    std::string result;
+    if (!text) {
+        return result;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    while (*bytes) {
+        unsigned char lead = *bytes;
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                     : (lead >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (int i = 1; valid && i < length; ++i) {
+            valid = (bytes[i] & 0xC0) == 0x80;
+            code = code << 6 | (bytes[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) ||
+                      code > 0x10FFFF)) {
+            valid = false;
+        }
+        if (valid) {
+            result.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+            bytes += length;
+        } else {
+            result += static_cast<char>(0xC0 | lead >> 6);
+            result += static_cast<char>(0x80 | (lead & 0x3F));
+            ++bytes;
+        }
+    }
+    return result;
+}
+
+CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
+    : surface(cairo_surface_reference(target)), cr(cairo_create(target)) {}
+
+CairoDrawContext::~CairoDrawContext() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+void CairoDrawContext::clipTo(const CRect& area) {
+    cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
+    cairo_clip(cr);
+}
+
+double CairoDrawContext::strokeWidth() const {
+    return getLineWidth() > 0 ? getLineWidth() : 1.0;
+}
+
+void CairoDrawContext::setSource(CColor color) {
+    cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+                          color.alpha / 255.0);
+}
+
+void CairoDrawContext::applyDrawMode() {
+    cairo_set_antialias(cr, antialiased() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void CairoDrawContext::setStroke() {
+    double width = strokeWidth();
+    cairo_set_line_width(cr, width);
+    // Thin lines take in both end pixels, as pixel lines do; thick ones end
+    // flat at their end points.
+    cairo_set_line_cap(cr, width <= 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    setSource(getFrameColor());
+}
+
+void CairoDrawContext::finishShape(std::int32_t style) {
+    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
+        setSource(getFillColor());
+        cairo_fill_preserve(cr);
+    }
+    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
+        setStroke();
+        cairo_stroke_preserve(cr);
+    }
+    cairo_new_path(cr);
+}
+
+void CairoDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
+    applyDrawMode();
+    double offset = GridOffset(strokeWidth());
+    cairo_new_path(cr);
+    cairo_move_to(cr, from.x + offset, from.y + offset);
+    cairo_line_to(cr, to.x + offset, to.y + offset);
+    setStroke();
+    cairo_stroke(cr);
+}
+
+void CairoDrawContext::rectangle(const CRect& rect, std::int32_t style) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    applyDrawMode();
+    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
+        cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+        setSource(getFillColor());
+        cairo_fill(cr);
+    }
+    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
+        // The outline lies inside the rectangle's pixels.
+        double inset = strokeWidth() / 2;
+        cairo_rectangle(cr, rect.left + inset, rect.top + inset,
+                        std::max(rect.getWidth() - 2 * inset, 0.0),
+                        std::max(rect.getHeight() - 2 * inset, 0.0));
+        setStroke();
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_stroke(cr);
+    }
+}
+
+void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    applyDrawMode();
+    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
+        EllipsePath(cr, rect, 0, 0, 2 * kPi, false);
+        cairo_close_path(cr);
+        finishShape(kDrawFilled);
+    }
+    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
+        EllipsePath(cr, rect, strokeWidth() / 2, 0, 2 * kPi, false);
+        cairo_close_path(cr);
+        finishShape(kDrawStroked);
+    }
+}
+
+void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
+                           std::int32_t style) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    applyDrawMode();
+    // Counter-clockwise on the screen is the negative direction with y down.
+    double from = -startAngle * kPi / 180.0;
+    double to = -endAngle * kPi / 180.0;
+    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
+        // A filled arc is the pie slice it bounds.
+        cairo_move_to(cr, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        EllipsePath(cr, rect, 0, from, to, true);
+        cairo_close_path(cr);
+        finishShape(kDrawFilled);
+    }
+    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
+        EllipsePath(cr, rect, strokeWidth() / 2, from, to, true);
+        finishShape(kDrawStroked);
+    }
+}
+
+void CairoDrawContext::setPixel(const CPoint& point, CColor color) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, std::floor(point.x), std::floor(point.y), 1, 1);
+    setSource(color);
+    cairo_fill(cr);
+}
+
+CColor CairoDrawContext::getPoint(const CPoint& point) {
+    cairo_surface_flush(surface);
+    auto x = static_cast<long>(std::floor(point.x));
+    auto y = static_cast<long>(std::floor(point.y));
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data || x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
+        y >= cairo_image_surface_get_height(surface)) {
+        return CColor{0, 0, 0, 0};
+    }
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        data + y * cairo_image_surface_get_stride(surface));
+    std::uint32_t pixel = row[x];
+    std::uint32_t alpha = pixel >> 24;
+    if (alpha == 0) {
+        return CColor{0, 0, 0, 0};
+    }
+    return CColor{Unpremultiply((pixel >> 16) & 0xFF, alpha),
+                  Unpremultiply((pixel >> 8) & 0xFF, alpha), Unpremultiply(pixel & 0xFF, alpha),
+                  static_cast<std::uint8_t>(alpha)};
+}
+
+void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destination,
+                                  const CPoint& offset, std::uint8_t alpha) {
+    const PixelImage& image = bitmap.pixels();
+    if (image.width <= 0 || image.height <= 0 || destination.isEmpty() ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) {
+        return;
+    }
+    // PixelImage words are cairo's ARGB32 layout: premultiplied, native endian.
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+        CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, destination.left, destination.top, destination.getWidth(),
+                    destination.getHeight());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, source, destination.left - offset.x, destination.top - offset.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+    cairo_restore(cr);
+    cairo_surface_finish(source);
+    cairo_surface_destroy(source);
+}
+
+void CairoDrawContext::selectFont(bool antialias) {
+    std::int32_t style = EffectiveFontStyle(getFontStyle());
+    cairo_select_font_face(cr, getFontName().c_str(),
+                           style == kItalicFace ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           style == kBoldFace ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, getFontSize() > 0 ? getFontSize() : 1.0);
+    cairo_font_options_t* options = cairo_font_options_create();
+    // Unhinted metrics: the same widths in every mode and at every position.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options,
+                                     antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+double CairoDrawContext::getStringWidth(const char* text) {
+    std::string utf8 = ValidUtf8(text);
+    if (utf8.empty()) {
+        return 0;
+    }
+    selectFont(antialiased());
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, utf8.c_str(), &extents);
+    return extents.x_advance;
+}
+
+void CairoDrawContext::showText(const std::string& text, double x, double baseline,
+                                double width) {
+    setSource(getFontColor());
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, text.c_str());
+    if (EffectiveFontStyle(getFontStyle()) == kUnderlineFace) {
+        double thickness = std::max(1.0, std::round(getFontSize() / 14));
+        double top = baseline + std::max(1.0, std::round(getFontSize() / 10));
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(cr, x, top, width, thickness);
+        cairo_fill(cr);
+    }
+}
+
+void CairoDrawContext::textInRect(const char* text, const CRect& rect, std::int32_t align,
+                                  bool antialias) {
+    std::string utf8 = ValidUtf8(text);
+    if (rect.isEmpty()) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    clipTo(rect);
+    selectFont(antialias || antialiased());
+    cairo_text_extents_t text_extents;
+    cairo_text_extents(cr, utf8.c_str(), &text_extents);
+    double width = text_extents.x_advance;
+    double x = rect.left;
+    if (align == kCenterText) {
+        x = rect.left + (rect.getWidth() - width) / 2;
+    } else if (align == kRightText) {
+        x = rect.right - width;
+    }
+    // The em box, font size high, centred in the rectangle, with the
+    // baseline where the face puts it in that box.
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    double size = getFontSize();
+    double ascentShare =
+        font.ascent + font.descent > 0 ? font.ascent / (font.ascent + font.descent) : 0.8;
+    double baseline = rect.top + (rect.getHeight() - size) / 2 + size * ascentShare;
+    showText(utf8, std::round(x), std::round(baseline), width);
+    cairo_restore(cr);
+}
+
+void CairoDrawContext::textAtPoint(const char* text, const CPoint& point, bool antialias) {
+    std::string utf8 = ValidUtf8(text);
+    cairo_save(cr);
+    selectFont(antialias || antialiased());
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, utf8.c_str(), &extents);
+    showText(utf8, point.x, point.y, extents.x_advance);
+    cairo_restore(cr);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The draw context of the Linux back end: cairo drawing into an image
+// surface, the back buffer of a window or off-screen pixels.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/draw_context.h"
+
+namespace platform {
+
+class CairoDrawContext : public CDrawContext {
+public:
+    // Draws into surface (an ARGB32 image surface), which it keeps a
+    // reference to.
+    explicit CairoDrawContext(cairo_surface_t* surface);
+    ~CairoDrawContext() override;
+
+    // Limits all further drawing to an area.
+    void clipTo(const CRect& area);
+
+    double getStringWidth(const char* text) override;
+    CColor getPoint(const CPoint& point) override;
+    void drawBitmap(const CBitmap& bitmap, const CRect& destination, const CPoint& offset,
+                    std::uint8_t alpha) override;
+
+protected:
+    void strokeLine(const CPoint& from, const CPoint& to) override;
+    void rectangle(const CRect& rect, std::int32_t style) override;
+    void ellipse(const CRect& rect, std::int32_t style) override;
+    void arc(const CRect& rect, float startAngle, float endAngle, std::int32_t style) override;
+    void setPixel(const CPoint& point, CColor color) override;
+    void textInRect(const char* text, const CRect& rect, std::int32_t align,
+                    bool antialias) override;
+    void textAtPoint(const char* text, const CPoint& point, bool antialias) override;
+
+private:
+    double strokeWidth() const;
+    void setSource(CColor color);
+    void applyDrawMode();
+    void setStroke();
+    // Fills and/or strokes the current path as the style asks.
+    void finishShape(std::int32_t style);
+    // Selects the current font, antialiased or not; the text as cairo takes it.
+    void selectFont(bool antialias);
+    void showText(const std::string& text, double x, double baseline, double width);
+
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+// A channel of a premultiplied pixel as straight colour (alpha above 0).
+std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha);
+
+// A text as valid UTF-8: bytes that are not part of a valid UTF-8 sequence
+// are read as Latin-1 characters.
+std::string ValidUtf8(const char* text);
+
+}  // namespace platform

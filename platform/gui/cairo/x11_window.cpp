@@ -1,0 +1,333 @@
+// The editor's window on Linux: an X11 child window of the host's window on
+// a display connection of its own. The host runs no event loop for it, so
+// idle() reads its events; each paint draws into a cairo image surface (the
+// back buffer) and copies the painted area to the window.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "platform/gui/cairo/cairo_draw_context.h"
+#include "platform/gui/platform_window.h"
+
+namespace platform {
+
+namespace {
+
+// Xlib's error handler is one for the whole process, and its default ends
+// the process. Around requests that can fail (a window id from the host, a
+// window the host may have destroyed) the errors of our connection are
+// caught instead; others go on to the handler there was, which is put back
+// afterwards. UI thread only.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display(display) {
+        active() = this;
+        previous = XSetErrorHandler(&ErrorTrap::record);
+    }
+    ~ErrorTrap() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        active() = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether a request so far failed (waits for the server's answers).
+    bool failed() const {
+        XSync(display, False);
+        return error;
+    }
+
+private:
+    static ErrorTrap*& active() {
+        static thread_local ErrorTrap* trap = nullptr;
+        return trap;
+    }
+    static int record(Display* where, XErrorEvent* event) {
+        ErrorTrap* trap = active();
+        if (trap && where == trap->display) {
+            trap->error = true;
+            return 0;
+        }
+        return trap && trap->previous ? trap->previous(where, event) : 0;
+    }
+
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*) = nullptr;
+    bool error = false;
+};
+
+std::int32_t Modifiers(unsigned int state) {
+    std::int32_t buttons = 0;
+    if (state & ShiftMask) buttons |= kShift;
+    if (state & ControlMask) buttons |= kControl;
+    if (state & Mod1Mask) buttons |= kAlt;
+    return buttons;
+}
+
+// The button bit of an X button number; 0 for the wheel and extra buttons.
+std::int32_t ButtonBit(unsigned int button) {
+    switch (button) {
+        case Button1: return kLButton;
+        case Button2: return kMButton;
+        case Button3: return kRButton;
+        default: return 0;
+    }
+}
+
+std::int32_t HeldButtons(unsigned int state) {
+    std::int32_t buttons = 0;
+    if (state & Button1Mask) buttons |= kLButton;
+    if (state & Button2Mask) buttons |= kMButton;
+    if (state & Button3Mask) buttons |= kRButton;
+    return buttons;
+}
+
+CRect Union(const CRect& a, const CRect& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    return CRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+}
+
+// Whether the back buffer's words (0xAARRGGBB, native endian) are pixels of
+// this visual as they are, so that XPutImage can copy them unchanged.
+bool TakesImageWords(Display* display, const XWindowAttributes& attributes) {
+    const Visual* visual = attributes.visual;
+    if (!visual || visual->c_class != TrueColor ||
+        (attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
+        return false;
+    }
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool words = false;
+    for (int i = 0; i < count; ++i) {
+        words = words || (formats[i].depth == attributes.depth && formats[i].bits_per_pixel == 32);
+    }
+    if (formats) {
+        XFree(formats);
+    }
+    return words;
+}
+
+class X11Window : public Window {
+public:
+    X11Window(Display* display, ::Window window, const XWindowAttributes& attributes,
+              WindowClient& client)
+        : display(display), window(window), width(attributes.width), height(attributes.height),
+          client(client),
+          backBuffer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          dirty{0, 0, static_cast<double>(width), static_cast<double>(height)} {
+        if (TakesImageWords(display, attributes)) {
+            // The usual case. It also keeps clear of cairo-xlib's shared
+            // memory uploads, which leave a little behind per connection.
+            gc = XCreateGC(display, window, 0, nullptr);
+            image.width = width;
+            image.height = height;
+            image.format = ZPixmap;
+            image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer));
+            const std::uint16_t probe = 1;
+            bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+            image.byte_order = littleEndian ? LSBFirst : MSBFirst;
+            image.bitmap_unit = 32;
+            image.bitmap_bit_order = image.byte_order;
+            image.bitmap_pad = 32;
+            image.depth = attributes.depth;
+            image.bytes_per_line = cairo_image_surface_get_stride(backBuffer);
+            image.bits_per_pixel = 32;
+            image.red_mask = 0xFF0000;
+            image.green_mask = 0xFF00;
+            image.blue_mask = 0xFF;
+            XInitImage(&image);
+        } else {
+            windowSurface =
+                cairo_xlib_surface_create(display, window, attributes.visual, width, height);
+        }
+    }
+
+    ~X11Window() override {
+        if (windowSurface) {
+            // cairo's resources of the connection go before the connection.
+            cairo_device_t* device =
+                cairo_device_reference(cairo_surface_get_device(windowSurface));
+            cairo_surface_destroy(windowSurface);
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
+        if (gc) {
+            XFreeGC(display, gc);
+        }
+        cairo_surface_destroy(backBuffer);
+        if (alive) {
+            // The host may have destroyed its window, and ours with it, first.
+            ErrorTrap trap(display);
+            XDestroyWindow(display, window);
+        }
+        XCloseDisplay(display);
+    }
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    void invalidate(const CRect& area) override {
+        CRect clipped{std::max(area.left, 0.0), std::max(area.top, 0.0),
+                      std::min(area.right, static_cast<double>(width)),
+                      std::min(area.bottom, static_cast<double>(height))};
+        if (!clipped.isEmpty()) {
+            dirty = Union(dirty, clipped);
+        }
+    }
+
+    void idle() override {
+        while (alive && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            dispatch(event);
+        }
+        if (alive && !dirty.isEmpty()) {
+            paint();
+        }
+    }
+
+    void* handle() const override {
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+    }
+
+private:
+    void dispatch(const XEvent& event) {
+        switch (event.type) {
+            case Expose: {
+                const XExposeEvent& expose = event.xexpose;
+                invalidate(CRect{static_cast<double>(expose.x), static_cast<double>(expose.y),
+                                 static_cast<double>(expose.x + expose.width),
+                                 static_cast<double>(expose.y + expose.height)});
+                break;
+            }
+            case ButtonPress: {
+                const XButtonEvent& press = event.xbutton;
+                std::int32_t button = ButtonBit(press.button);
+                if (!button) {
+                    break;
+                }
+                CMouseEventResult result = client.mouseDown(
+                    CPoint{static_cast<double>(press.x), static_cast<double>(press.y)},
+                    button | HeldButtons(press.state) | Modifiers(press.state));
+                if (result != kMouseEventHandled) {
+                    // X grabbed the pointer for us on the press; not wanted.
+                    XUngrabPointer(display, press.time);
+                }
+                break;
+            }
+            case ButtonRelease: {
+                const XButtonEvent& release = event.xbutton;
+                std::int32_t button = ButtonBit(release.button);
+                if (button) {
+                    client.mouseUp(
+                        CPoint{static_cast<double>(release.x), static_cast<double>(release.y)},
+                        button | Modifiers(release.state));
+                }
+                break;
+            }
+            case MotionNotify: {
+                const XMotionEvent& motion = event.xmotion;
+                client.mouseMoved(
+                    CPoint{static_cast<double>(motion.x), static_cast<double>(motion.y)},
+                    HeldButtons(motion.state) | Modifiers(motion.state));
+                break;
+            }
+            case DestroyNotify:
+                if (event.xdestroywindow.window == window) {
+                    alive = false;  // gone with the host's window
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void paint() {
+        CRect area{std::floor(dirty.left), std::floor(dirty.top), std::ceil(dirty.right),
+                   std::ceil(dirty.bottom)};
+        dirty = CRect{};
+        {
+            CairoDrawContext context(backBuffer);
+            context.clipTo(area);
+            client.paint(context, area);
+        }
+        cairo_surface_flush(backBuffer);
+        // Waits for the server, so the picture is on the screen on return.
+        ErrorTrap trap(display);
+        if (gc) {
+            auto x = static_cast<int>(area.left);
+            auto y = static_cast<int>(area.top);
+            XPutImage(display, window, gc, &image, x, y, x, y,
+                      static_cast<unsigned>(area.getWidth()),
+                      static_cast<unsigned>(area.getHeight()));
+            return;
+        }
+        cairo_t* cr = cairo_create(windowSurface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, backBuffer, 0, 0);
+        cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(windowSurface);
+    }
+
+    Display* display;
+    ::Window window;
+    int width;
+    int height;
+    WindowClient& client;
+    cairo_surface_t* backBuffer;
+    GC gc = nullptr;                           // with image: XPutImage
+    XImage image{};                            // over the back buffer's pixels
+    cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo-xlib
+    CRect dirty;  // the area waiting for a paint
+    bool alive = true;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> CreateChildWindow(void* parent, int width, int height,
+                                          WindowClient& client) {
+    if (!parent || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return nullptr;
+    }
+    auto parentWindow = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parent));
+    ::Window window = 0;
+    bool ok = false;
+    {
+        ErrorTrap trap(display);
+        XWindowAttributes parentAttributes;
+        if (XGetWindowAttributes(display, parentWindow, &parentAttributes) && !trap.failed()) {
+            XSetWindowAttributes attributes{};
+            attributes.background_pixmap = None;  // no clearing before a paint
+            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                    PointerMotionMask | StructureNotifyMask;
+            window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+            XMapWindow(display, window);
+            ok = !trap.failed();
+        }
+    }
+    XWindowAttributes own;
+    if (!ok || !XGetWindowAttributes(display, window, &own)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::make_unique<X11Window>(display, window, own, client);
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// A draw context over a GDI+ graphics that draws into 32-bit premultiplied
+// pixels the context can read back (a window's back buffer, an off-screen
+// image).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/draw_context.h"
+#include "platform/gui/win32/gdiplus_session.h"
+
+namespace platform::win32 {
+
+// A premultiplied 0xAARRGGBB pixel as straight colour bytes.
+CColor StraightColor(std::uint32_t pixel);
+
+// UTF-8 text as UTF-16 ("" for null).
+std::wstring Utf16FromUtf8(const char* text);
+
+class GdiplusDrawContext : public CDrawContext {
+public:
+    // graphics draws into width × height pixels at bits, top row first,
+    // stride bytes per row, each a premultiplied 0xAARRGGBB word. Neither is
+    // owned; both outlive the context.
+    GdiplusDrawContext(Gdiplus::GpGraphics* graphics, const std::uint8_t* bits, int width,
+                       int height, int stride);
+    ~GdiplusDrawContext() override;
+
+    double getStringWidth(const char* text) override;
+    CColor getPoint(const CPoint& point) override;
+    void drawBitmap(const CBitmap& bitmap, const CRect& destination, const CPoint& offset,
+                    std::uint8_t alpha) override;
+
+    // Finishes what GDI+ has queued, so the pixels hold all drawing so far.
+    void flush();
+
+protected:
+    void strokeLine(const CPoint& from, const CPoint& to) override;
+    void rectangle(const CRect& rect, std::int32_t style) override;
+    void ellipse(const CRect& rect, std::int32_t style) override;
+    void arc(const CRect& rect, float startAngle, float endAngle, std::int32_t style) override;
+    void setPixel(const CPoint& point, CColor color) override;
+    void textInRect(const char* text, const CRect& rect, std::int32_t align,
+                    bool antialias) override;
+    void textAtPoint(const char* text, const CPoint& point, bool antialias) override;
+
+private:
+    struct Font {
+        std::string name;
+        double size = 0;
+        std::int32_t style = -1;
+        Gdiplus::GpFontFamily* family = nullptr;
+        Gdiplus::GpFont* font = nullptr;
+        double ascent = 0;  // pixels above the baseline
+    };
+
+    void useGeometryMode();
+    void useTextMode(bool antialias);
+    // The current font of the state, made on first use; null if GDI+ has none.
+    const Font* currentFont();
+    void releaseFont();
+    void drawText(const std::wstring& text, const Gdiplus::RectF& layout, std::int32_t align);
+
+    Gdiplus::GpGraphics* graphics;
+    const std::uint8_t* bits;
+    int width;
+    int height;
+    int stride;
+    Gdiplus::GpStringFormat* format = nullptr;
+    Font font;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,77 @@
+// Off-screen drawing: a GDI+ bitmap over pixels of our own.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/platform_window.h"
+#include "platform/gui/win32/gdiplus_context.h"
+
+namespace platform {
+
+namespace {
+
+using win32::gdip::GdipDeleteGraphics;
+using win32::gdip::GdipDisposeImage;
+
+class GdiplusImageContext : public ImageContext {
+public:
+    GdiplusImageContext(int width, int height)
+        : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {
+        if (!session.started() ||
+            win32::gdip::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+                                                   reinterpret_cast<BYTE*>(pixels.data()),
+                                                   &bitmap) != Gdiplus::Ok ||
+            win32::gdip::GdipGetImageGraphicsContext(bitmap, &graphics) != Gdiplus::Ok) {
+            return;
+        }
+        drawing = std::make_unique<win32::GdiplusDrawContext>(
+            graphics, reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height, width * 4);
+    }
+
+    ~GdiplusImageContext() override {
+        drawing.reset();
+        if (graphics) {
+            GdipDeleteGraphics(graphics);
+        }
+        if (bitmap) {
+            GdipDisposeImage(bitmap);
+        }
+    }
+
+    bool usable() const { return drawing != nullptr; }
+
+    CDrawContext& context() override { return *drawing; }
+
+    std::vector<std::uint8_t> rgba() override {
+        drawing->flush();
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(pixels.size() * 4);
+        for (std::uint32_t pixel : pixels) {
+            CColor color = win32::StraightColor(pixel);
+            bytes.insert(bytes.end(), {color.red, color.green, color.blue, color.alpha});
+        }
+        return bytes;
+    }
+
+private:
+    win32::GdiplusSession session;
+    std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    Gdiplus::GpGraphics* graphics = nullptr;
+    std::unique_ptr<win32::GdiplusDrawContext> drawing;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageContext> CreateImageContext(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return nullptr;
+    }
+    auto image = std::make_unique<GdiplusImageContext>(width, height);
+    if (!image->usable()) {
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace platform
