@@ -8,11 +8,11 @@
 
 // The audio routines with this effect's sample section called directly and
 // folded into the frame loop.
-[[gnu::flatten]] void TRunelEffect::ProcessFloat(float** inputs, float** outputs, std::int32_t frames) {
+void TRunelEffect::ProcessFloat(float** inputs, float** outputs, std::int32_t frames) {
     Process(inputs, outputs, frames, [this] { TRunelEffect::DoSample(); });
 }
 
-[[gnu::flatten]] void TRunelEffect::ProcessDouble(double** inputs, double** outputs, std::int32_t frames) {
+void TRunelEffect::ProcessDouble(double** inputs, double** outputs, std::int32_t frames) {
     Process(inputs, outputs, frames, [this] { TRunelEffect::DoSample(); });
 }
 

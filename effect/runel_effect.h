@@ -72,10 +72,12 @@ private:
     void FetchHostValues();
     // The sections' copies of the host values take the fetched ones.
     void RefreshHostValues() {
-        for (HostValue* value : {&SampleRate, &InputChannels, &BlockSize, &Tempo,
-                                 &TimeSignatureNumerator, &TimeSignatureDenominator}) {
-            value->Refresh();
-        }
+        SampleRate.Refresh();
+        InputChannels.Refresh();
+        BlockSize.Refresh();
+        Tempo.Refresh();
+        TimeSignatureNumerator.Refresh();
+        TimeSignatureDenominator.Refresh();
     }
     void HistoryStep();
     void DrawTrace(double historyBase, double graphWidth, double graphHeight);

@@ -34,7 +34,9 @@ public:
             for (int x = 0; x < width; ++x, out += 4) {
                 std::uint32_t pixel = row[x];
                 std::uint32_t alpha = pixel >> 24;
+                // Opaque pixels, the usual case, need no division.
                 auto straight = [alpha](std::uint32_t channel) {
+                    if (alpha == 255) return static_cast<std::uint8_t>(channel);
                     return alpha ? Unpremultiply(channel, alpha) : std::uint8_t{0};
                 };
                 out[0] = straight((pixel >> 16) & 0xFF);
