@@ -203,9 +203,10 @@ TEST_F(Drawing, NoPaintNoDrawingButThePenStillMoves) {
 }
 
 TEST_F(Drawing, ImagesLoadFromTheLibraryResourcesOnce) {
-    TRunelImage& logo = effect().ImageAt(1);
-    EXPECT_EQ(logo.width, 99);
-    EXPECT_EQ(logo.height, 99);
+    EXPECT_EQ(effect().ImageAt(0).width, 99);  // number 0 through the same lookup
+    TRunelImage& caption = effect().ImageAt(1);
+    EXPECT_EQ(caption.width, 99);
+    EXPECT_EQ(caption.height, 99);
     EXPECT_EQ(effect().ImageAt(3).width, 50);
     effect().PenX = 0;
     effect().PenY = 0;
