@@ -242,7 +242,11 @@ void GdiplusDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     }
 }
 
-void GdiplusDrawContext::rectangle(const CRect& rect, std::int32_t style) {
+// Fills and strokes one box-shaped figure, as the style asks, with the GDI+
+// calls that draw that figure.
+template <typename FillCall, typename StrokeCall>
+void GdiplusDrawContext::boxShape(const CRect& rect, std::int32_t style, FillCall fill,
+                                  StrokeCall stroke) {
     if (rect.isEmpty()) {
         return;
     }
@@ -251,39 +255,24 @@ void GdiplusDrawContext::rectangle(const CRect& rect, std::int32_t style) {
     if (Fills(style)) {
         Brush brush = MakeBrush(getFillColor());
         if (brush) {
-            gdip::GdipFillRectangle(graphics, brush.get(), box.fillX, box.fillY, box.fillWidth,
-                                    box.fillHeight);
+            fill(graphics, brush.get(), box.fillX, box.fillY, box.fillWidth, box.fillHeight);
         }
     }
     if (Strokes(style)) {
         Pen pen = MakePen(getFrameColor(), getLineWidth());
         if (pen) {
-            gdip::GdipDrawRectangle(graphics, pen.get(), box.strokeX, box.strokeY, box.strokeWidth,
-                                    box.strokeHeight);
+            stroke(graphics, pen.get(), box.strokeX, box.strokeY, box.strokeWidth,
+                   box.strokeHeight);
         }
     }
 }
 
+void GdiplusDrawContext::rectangle(const CRect& rect, std::int32_t style) {
+    boxShape(rect, style, gdip::GdipFillRectangle, gdip::GdipDrawRectangle);
+}
+
 void GdiplusDrawContext::ellipse(const CRect& rect, std::int32_t style) {
-    if (rect.isEmpty()) {
-        return;
-    }
-    useGeometryMode();
-    Boxes box = BoxesOf(rect);
-    if (Fills(style)) {
-        Brush brush = MakeBrush(getFillColor());
-        if (brush) {
-            gdip::GdipFillEllipse(graphics, brush.get(), box.fillX, box.fillY, box.fillWidth,
-                                  box.fillHeight);
-        }
-    }
-    if (Strokes(style)) {
-        Pen pen = MakePen(getFrameColor(), getLineWidth());
-        if (pen) {
-            gdip::GdipDrawEllipse(graphics, pen.get(), box.strokeX, box.strokeY, box.strokeWidth,
-                                  box.strokeHeight);
-        }
-    }
+    boxShape(rect, style, gdip::GdipFillEllipse, gdip::GdipDrawEllipse);
 }
 
 void GdiplusDrawContext::arc(const CRect& rect, float startAngle, float endAngle,

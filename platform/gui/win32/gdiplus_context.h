@@ -45,6 +45,9 @@ protected:
     void textAtPoint(const char* text, const CPoint& point, bool antialias) override;
 
 private:
+    template <typename FillCall, typename StrokeCall>
+    void boxShape(const CRect& rect, std::int32_t style, FillCall fill, StrokeCall stroke);
+
     struct Font {
         std::string name;
         double size = 0;
