@@ -16,7 +16,7 @@
 
 namespace {
 
-using mv::test::X11HostWindow;
+using mv::test::HostWindow;
 
 mv::host::PluginBinary& Plugin() {
     static mv::host::PluginBinary binary(mv::host::PluginBesideExecutable());
@@ -40,9 +40,9 @@ protected:
 
     VstIntPtr open() { return host.dispatch(effEditOpen, 0, 0, window.handle()); }
     void idle() { host.dispatch(effEditIdle); }
-    Window child() const {
-        std::vector<Window> children = window.children();
-        return children.size() == 1 ? children[0] : 0;
+    void* child() const {
+        std::vector<void*> children = window.children();
+        return children.size() == 1 ? children[0] : nullptr;
     }
     // The editor painted into pixels by the plug-in (0xRRGGBB), as its
     // window paint does.
@@ -60,15 +60,15 @@ protected:
     }
     // Whether a paint of the editor's covers what the test drew over it, at
     // a pixel the editor does not paint white.
-    bool repaintsAfterIdle(Window editor) {
-        window.fillWhite(editor);
+    bool repaintsAfterIdle(void* editor) {
+        mv::test::FillWhite(editor);
         idle();
-        return window.pixel(editor, kProbeX, kProbeY) != 0xFFFFFFu;
+        return mv::test::PixelOf(editor, kProbeX, kProbeY) != 0xFFFFFFu;
     }
 
     static constexpr int kProbeX = 390;
     static constexpr int kProbeY = 200;
-    X11HostWindow window{600, 500};
+    HostWindow window{mv::test::kHostLeft, mv::test::kHostTop, 600, 500};
     mv::host::TestHost host;
 };
 
@@ -80,18 +80,18 @@ TEST_F(PluginEditor, OpensA400By400ChildAtTheCorner) {
     EXPECT_EQ(rect->bottom - rect->top, 400);
 
     ASSERT_EQ(open(), 1);
-    Window editor = child();
-    ASSERT_NE(editor, 0u);
-    X11HostWindow::Geometry geometry = window.geometry(editor);
-    EXPECT_EQ(geometry.x, 0);
-    EXPECT_EQ(geometry.y, 0);
-    EXPECT_EQ(geometry.width, 400u);
-    EXPECT_EQ(geometry.height, 400u);
+    void* editor = child();
+    ASSERT_NE(editor, nullptr);
+    mv::os::WindowPlace place = mv::os::PlaceOf(editor);
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 0);
+    EXPECT_EQ(place.width, 400);
+    EXPECT_EQ(place.height, 400);
 
     // The window shows what the plug-in paints, all but the logo block,
     // which pulses from one frame to the next.
     idle();
-    std::vector<std::uint32_t> shown = window.capture(editor, 0, 0, 400, 400);
+    std::vector<std::uint32_t> shown = mv::os::CaptureWindow(editor).pixels;
     std::vector<std::uint32_t> painted = render();
     ASSERT_EQ(shown.size(), 400u * 400u);
     ASSERT_EQ(painted.size(), 400u * 400u);
@@ -115,8 +115,8 @@ TEST_F(PluginEditor, OpensA400By400ChildAtTheCorner) {
 // Idle every 10 ms, as hosts do: the effect asks for 30 frames a second.
 TEST_F(PluginEditor, IdleRepaintsAtTheFrameRate) {
     ASSERT_EQ(open(), 1);
-    Window editor = child();
-    ASSERT_NE(editor, 0u);
+    void* editor = child();
+    ASSERT_NE(editor, nullptr);
     int repaints = 0;
     auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
@@ -131,8 +131,8 @@ TEST_F(PluginEditor, OpensAgainAfterAClose) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(open(), 1);
-        Window editor = child();
-        ASSERT_NE(editor, 0u);
+        void* editor = child();
+        ASSERT_NE(editor, nullptr);
         bool repainted = false;
         for (int i = 0; i < 20 && !repainted; ++i) {
             repainted = repaintsAfterIdle(editor);
@@ -154,7 +154,7 @@ TEST_F(PluginEditor, ABadParentWindowIsRefused) {
     idle();
     // The editor still opens in a good one afterwards.
     EXPECT_EQ(open(), 1);
-    EXPECT_NE(child(), 0u);
+    EXPECT_NE(child(), nullptr);
 }
 
 TEST_F(PluginEditor, ClosingTheEffectWithTheEditorOpen) {

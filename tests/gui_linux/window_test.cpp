@@ -17,7 +17,11 @@
 
 namespace {
 
-using mv::test::X11HostWindow;
+using mv::test::HostDisplay;
+using mv::test::HostWindow;
+using mv::test::kHostLeft;
+using mv::test::kHostTop;
+using mv::test::PixelOf;
 
 struct MouseEvent {
     char kind;  // 'd'own, 'u'p, 'm'oved
@@ -69,7 +73,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(host.ok()) << "no X display";
         int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(host.connection(), &event, &error, &major, &minor));
+        ASSERT_TRUE(XTestQueryExtension(HostDisplay(), &event, &error, &major, &minor));
     }
     void TearDown() override {
         if (frame) {
@@ -83,20 +87,17 @@ protected:
         frame->addView(new RecordingView(events, paints, answer));
         frame->idle();  // the first paint
     }
-    Window child() const {
-        return static_cast<Window>(reinterpret_cast<std::uintptr_t>(frame->getSystemWindow()));
-    }
+    void* child() const { return frame->getSystemWindow(); }
 
     // Input as a user makes it, at a point of the child window.
     void moveTo(int x, int y) {
-        XTestFakeMotionEvent(host.connection(), -1, X11HostWindow::kLeft + x,
-                             X11HostWindow::kTop + y, CurrentTime);
+        XTestFakeMotionEvent(HostDisplay(), -1, kHostLeft + x, kHostTop + y, CurrentTime);
     }
     void button(unsigned int number, bool press) {
-        XTestFakeButtonEvent(host.connection(), number, press ? True : False, CurrentTime);
+        XTestFakeButtonEvent(HostDisplay(), number, press ? True : False, CurrentTime);
     }
     void key(KeySym symbol, bool press) {
-        XTestFakeKeyEvent(host.connection(), XKeysymToKeycode(host.connection(), symbol),
+        XTestFakeKeyEvent(HostDisplay(), XKeysymToKeycode(HostDisplay(), symbol),
                           press ? True : False, CurrentTime);
     }
     // Idles until all input made so far has reached the view: a last move
@@ -105,7 +106,7 @@ protected:
     void deliver() {
         marker = marker == 393 ? 394 : 393;
         moveTo(7, marker);
-        XSync(host.connection(), False);
+        XSync(HostDisplay(), False);
         auto isMarker = [this](const MouseEvent& e) {
             return e.kind == 'm' && e.where.x == 7 && e.where.y == marker;
         };
@@ -130,7 +131,7 @@ protected:
         return result;
     }
 
-    X11HostWindow host{500, 500};
+    HostWindow host{kHostLeft, kHostTop, 500, 500};
     CFrame* frame = nullptr;
     std::vector<MouseEvent> events;
     int paints = 0;
@@ -139,14 +140,14 @@ protected:
 
 TEST_F(CairoWindow, IsAChildOfTheHostWindowAtItsCorner) {
     open();
-    std::vector<Window> children = host.children();
+    std::vector<void*> children = host.children();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0], child());
-    X11HostWindow::Geometry geometry = host.geometry(child());
-    EXPECT_EQ(geometry.x, 0);
-    EXPECT_EQ(geometry.y, 0);
-    EXPECT_EQ(geometry.width, 400u);
-    EXPECT_EQ(geometry.height, 400u);
+    mv::os::WindowPlace place = mv::os::PlaceOf(child());
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 0);
+    EXPECT_EQ(place.width, 400);
+    EXPECT_EQ(place.height, 400);
 
     frame->forget();
     frame = nullptr;
@@ -156,28 +157,28 @@ TEST_F(CairoWindow, IsAChildOfTheHostWindowAtItsCorner) {
 TEST_F(CairoWindow, PaintsWhatWasInvalidatedOnTheNextIdle) {
     open();
     EXPECT_EQ(paints, 1);
-    EXPECT_EQ(host.pixel(child(), 15, 15), 0xFF0000u);
-    EXPECT_EQ(host.pixel(child(), 5, 5), 0x000000u);
-    EXPECT_EQ(host.pixel(child(), 399, 399), 0x000000u);
+    EXPECT_EQ(PixelOf(child(), 15, 15), 0xFF0000u);
+    EXPECT_EQ(PixelOf(child(), 5, 5), 0x000000u);
+    EXPECT_EQ(PixelOf(child(), 399, 399), 0x000000u);
     frame->idle();
     EXPECT_EQ(paints, 1);  // nothing to paint
 
-    host.fillWhite(child());
+    mv::test::FillWhite(child());
     frame->invalid(CRect{0, 0, 400, 400});
     EXPECT_EQ(paints, 1);  // later, not now
     frame->idle();
     EXPECT_EQ(paints, 2);
-    EXPECT_EQ(host.pixel(child(), 15, 15), 0xFF0000u);
-    EXPECT_EQ(host.pixel(child(), 300, 300), 0x000000u);
+    EXPECT_EQ(PixelOf(child(), 15, 15), 0xFF0000u);
+    EXPECT_EQ(PixelOf(child(), 300, 300), 0x000000u);
 
     // Only the invalid area reaches the window.
-    host.fillWhite(child());
+    mv::test::FillWhite(child());
     frame->invalid(CRect{0, 0, 50, 50});
     frame->idle();
     EXPECT_EQ(paints, 3);
-    EXPECT_EQ(host.pixel(child(), 15, 15), 0xFF0000u);
-    EXPECT_EQ(host.pixel(child(), 49, 49), 0x000000u);
-    EXPECT_EQ(host.pixel(child(), 50, 50), 0xFFFFFFu);
+    EXPECT_EQ(PixelOf(child(), 15, 15), 0xFF0000u);
+    EXPECT_EQ(PixelOf(child(), 49, 49), 0x000000u);
+    EXPECT_EQ(PixelOf(child(), 50, 50), 0xFFFFFFu);
 }
 
 TEST_F(CairoWindow, ExposedAreasArePainted) {
@@ -185,14 +186,14 @@ TEST_F(CairoWindow, ExposedAreasArePainted) {
     // Another window over the editor, gone again: X asks for a paint.
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    Window cover = XCreateWindow(host.connection(), DefaultRootWindow(host.connection()),
-                                 X11HostWindow::kLeft + 100, X11HostWindow::kTop + 100, 50, 50, 0,
-                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect,
-                                 &attributes);
-    XMapWindow(host.connection(), cover);
-    XSync(host.connection(), False);
-    XDestroyWindow(host.connection(), cover);
-    XSync(host.connection(), False);
+    Display* display = HostDisplay();
+    Window cover = XCreateWindow(display, DefaultRootWindow(display), kHostLeft + 100,
+                                 kHostTop + 100, 50, 50, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(display, cover);
+    XSync(display, False);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
     int before = paints;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (paints == before && std::chrono::steady_clock::now() < deadline) {
@@ -298,7 +299,7 @@ TEST_F(CairoWindow, ABadParentGivesNoWindow) {
     bad->forget();
 
     // A window that was there and is gone.
-    X11HostWindow gone(100, 100);
+    HostWindow gone(kHostLeft, kHostTop, 100, 100);
     void* id = gone.handle();
     gone.destroy();
     struct Client : platform::WindowClient {
@@ -317,7 +318,7 @@ TEST_F(CairoWindow, ABadParentGivesNoWindow) {
 TEST_F(CairoWindow, OutlivesTheHostWindow) {
     for (bool idleBetween : {true, false}) {
         SCOPED_TRACE(idleBetween);
-        X11HostWindow parent(400, 400);
+        HostWindow parent(kHostLeft, kHostTop, 400, 400);
         CFrame* editor = new CFrame(CRect{0, 0, 400, 400}, parent.handle(), nullptr);
         ASSERT_TRUE(editor->isOpen());
         editor->idle();

@@ -14,10 +14,10 @@
 
 namespace {
 
-using mv::test::CaptureClient;
+using mv::os::CaptureWindow;
 using mv::test::PaintCounter;
 using mv::test::ParentWindow;
-using mv::test::Pump;
+using mv::os::PumpEvents;
 
 mv::host::PluginBinary& Plugin() {
     static mv::host::PluginBinary binary(mv::host::PluginBesideExecutable());
@@ -31,21 +31,21 @@ protected:
         ASSERT_TRUE(Plugin().loaded()) << Plugin().path() << ": " << Plugin().error();
         ASSERT_NE(host.instantiate(Plugin()), nullptr);
         host.startLikeARealHost(44100.0f, 512);
-        ASSERT_TRUE(IsWindow(parent.handle()));
+        ASSERT_TRUE(IsWindow(parent.hwnd()));
     }
 
     HWND open() {
-        if (host.dispatch(effEditOpen, 0, 0, parent.handle()) != 1) {
+        if (host.dispatch(effEditOpen, 0, 0, parent.hwnd()) != 1) {
             return nullptr;
         }
-        return GetWindow(parent.handle(), GW_CHILD);
+        return GetWindow(parent.hwnd(), GW_CHILD);
     }
     // A host's editor loop: idle about every 10 ms, messages in between.
     void runFor(DWORD milliseconds) {
         DWORD start = GetTickCount();
         while (GetTickCount() - start < milliseconds) {
             host.dispatch(effEditIdle);
-            Pump(10);
+            PumpEvents(10);
         }
     }
 
@@ -62,7 +62,7 @@ TEST_F(EditorWindow, OpensA400PixelChildAtTheTopLeft) {
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 400);
     POINT origin{0, 0};
-    MapWindowPoints(child, parent.handle(), &origin, 1);
+    MapWindowPoints(child, parent.hwnd(), &origin, 1);
     EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origin.y, 0);
     EXPECT_TRUE(IsWindowVisible(child));
@@ -86,7 +86,7 @@ TEST_F(EditorWindow, ShowsThePictureThePlugInPaints) {
     HWND child = open();
     ASSERT_NE(child, nullptr);
     runFor(100);
-    mv::test::Capture shot = CaptureClient(child);
+    mv::os::WindowPixels shot = CaptureWindow(child);
     std::vector<unsigned char> picture = host.renderEditor();
     ASSERT_EQ(picture.size(), 400u * 400u * 4u);
     int differing = 0;
@@ -113,7 +113,7 @@ TEST_F(EditorWindow, ClosedAndOpenedAgainItPaintsAgain) {
     runFor(100);
     host.dispatch(effEditClose);
     EXPECT_FALSE(IsWindow(first));
-    EXPECT_EQ(GetWindow(parent.handle(), GW_CHILD), nullptr);
+    EXPECT_EQ(GetWindow(parent.hwnd(), GW_CHILD), nullptr);
 
     HWND second = open();
     ASSERT_NE(second, nullptr);
@@ -128,10 +128,10 @@ TEST_F(EditorWindow, OddRequestsAreSurvived) {
     HWND gone = nullptr;
     {
         ParentWindow closed;
-        gone = closed.handle();
+        gone = closed.hwnd();
     }
     EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, gone), 0);
-    EXPECT_EQ(GetWindow(parent.handle(), GW_CHILD), nullptr);
+    EXPECT_EQ(GetWindow(parent.hwnd(), GW_CHILD), nullptr);
     host.dispatch(effEditIdle);  // idle while closed
     host.dispatch(effEditClose);
     host.dispatch(effEditClose);
@@ -140,7 +140,7 @@ TEST_F(EditorWindow, OddRequestsAreSurvived) {
     host.dispatch(effEditClose);
     host.dispatch(effEditClose);
     runFor(50);
-    EXPECT_EQ(GetWindow(parent.handle(), GW_CHILD), nullptr);
+    EXPECT_EQ(GetWindow(parent.hwnd(), GW_CHILD), nullptr);
 }
 
 TEST_F(EditorWindow, EffectClosedWithItsEditorOpen) {
@@ -149,7 +149,7 @@ TEST_F(EditorWindow, EffectClosedWithItsEditorOpen) {
     runFor(100);
     host.close();
     EXPECT_FALSE(IsWindow(child));
-    Pump(50);
+    PumpEvents(50);
 }
 
 TEST_F(EditorWindow, HostWindowDestroyedBeforeTheEditorCloses) {
@@ -160,7 +160,7 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeTheEditorCloses) {
     EXPECT_FALSE(IsWindow(child));
     host.dispatch(effEditIdle);
     host.dispatch(effEditClose);
-    Pump(20);
+    PumpEvents(20);
 }
 
 }  // namespace

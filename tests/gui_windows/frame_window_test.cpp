@@ -14,10 +14,10 @@
 
 namespace {
 
-using mv::test::CaptureBy;
-using mv::test::CaptureClient;
+using mv::os::CaptureFrom;
+using mv::os::CaptureWindow;
 using mv::test::ParentWindow;
-using mv::test::Pump;
+using mv::os::PumpEvents;
 
 struct MouseEvent {
     char kind;  // 'd'own, 'u'p, 'm'oved
@@ -76,11 +76,11 @@ FramePtr OpenFrame(HWND parent, Record& record) {
 class FrameWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(IsWindow(parent.handle()));
-        frame = OpenFrame(parent.handle(), record);
+        ASSERT_TRUE(IsWindow(parent.hwnd()));
+        frame = OpenFrame(parent.hwnd(), record);
         ASSERT_TRUE(frame->isOpen());
         child = static_cast<HWND>(frame->getSystemWindow());
-        Pump(50);
+        PumpEvents(50);
     }
 
     ParentWindow parent;
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(FrameWindow, IsAVisibleChildAtTheTopLeftOfItsParent) {
     EXPECT_TRUE(IsWindow(child));
-    EXPECT_EQ(GetParent(child), parent.handle());
+    EXPECT_EQ(GetParent(child), parent.hwnd());
     LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
     EXPECT_TRUE(style & WS_CHILD);
     EXPECT_TRUE(style & WS_VISIBLE);
@@ -100,17 +100,17 @@ TEST_F(FrameWindow, IsAVisibleChildAtTheTopLeftOfItsParent) {
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 400);
     POINT origin{0, 0};
-    MapWindowPoints(child, parent.handle(), &origin, 1);
+    MapWindowPoints(child, parent.hwnd(), &origin, 1);
     EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origin.y, 0);
 }
 
 TEST_F(FrameWindow, PaintsWhatTheViewDrawsOverBlack) {
     EXPECT_GE(record.paints, 1) << "the first paint comes with the window";
-    for (CaptureBy how : {CaptureBy::PrintClient, CaptureBy::WindowDC}) {
-        mv::test::Capture shot = CaptureClient(child, how);
+    for (CaptureFrom how : {CaptureFrom::Paint, CaptureFrom::Screen}) {
+        mv::os::WindowPixels shot = CaptureWindow(child, how);
         ASSERT_EQ(shot.width, 400);
-        SCOPED_TRACE(how == CaptureBy::PrintClient ? "WM_PRINTCLIENT" : "window DC");
+        SCOPED_TRACE(how == CaptureFrom::Paint ? "WM_PRINTCLIENT" : "window DC");
         EXPECT_EQ(shot.at(10, 20), 0xFF0000u);  // red, top-down, in the right byte order
         EXPECT_EQ(shot.at(29, 39), 0xFF0000u);
         EXPECT_EQ(shot.at(30, 40), 0u);
@@ -124,10 +124,10 @@ TEST_F(FrameWindow, InvalidationPaintsLaterFromTheMessageLoop) {
     int before = record.paints;
     frame->invalid(CRect{0, 0, 50, 50});
     EXPECT_EQ(record.paints, before) << "no paint inside invalid()";
-    Pump(50);
+    PumpEvents(50);
     EXPECT_EQ(record.paints, before + 1);
     frame->invalid(CRect{});  // empty: nothing to paint
-    Pump(30);
+    PumpEvents(30);
     EXPECT_EQ(record.paints, before + 1);
 }
 
@@ -136,8 +136,8 @@ TEST_F(FrameWindow, InvalidationPaintsLaterFromTheMessageLoop) {
 TEST_F(FrameWindow, RepaintsJustTheInvalidArea) {
     record.square = CColor{0, 255, 0, 255};
     frame->invalid(CRect{0, 0, 15, 25});
-    Pump(50);
-    mv::test::Capture shot = CaptureClient(child, CaptureBy::WindowDC);
+    PumpEvents(50);
+    mv::os::WindowPixels shot = CaptureWindow(child, CaptureFrom::Screen);
     ASSERT_EQ(shot.width, 400);
     EXPECT_EQ(shot.at(10, 20), 0x00FF00u);
     EXPECT_EQ(shot.at(14, 24), 0x00FF00u);
@@ -158,7 +158,7 @@ TEST_F(FrameWindow, CapturedDragOutsideTheWindowArrivesInOrder) {
         input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
         input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
         ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-        Pump(60);
+        PumpEvents(60);
     };
     const POINT inside{origin.x + 50, origin.y + 60};
     const POINT outside{origin.x - 70, origin.y + 450};  // left of and below the parent
@@ -262,7 +262,7 @@ TEST_F(FrameWindow, NothingReachesTheViewOnceTheFrameIsGone) {
     frame.reset();
     EXPECT_FALSE(IsWindow(child));
     EXPECT_EQ(GetCapture(), nullptr);
-    Pump(50);
+    PumpEvents(50);
     EXPECT_EQ(record.paints, paints);
 }
 
@@ -278,21 +278,21 @@ TEST_F(FrameWindow, OutlivesItsParentWindow) {
 TEST(FrameWindows, SeveralAtOnceAndOneAfterAnother) {
     ParentWindow first(100, 100), second(650, 100);
     Record one, two, three;
-    FramePtr a = OpenFrame(first.handle(), one);
-    FramePtr b = OpenFrame(second.handle(), two);
+    FramePtr a = OpenFrame(first.hwnd(), one);
+    FramePtr b = OpenFrame(second.hwnd(), two);
     ASSERT_TRUE(a->isOpen() && b->isOpen());
-    Pump(50);
+    PumpEvents(50);
     a.reset();  // the window class stays while b's window lives
     int paints = two.paints;
     b->invalid(kEditorSize);
-    Pump(50);
+    PumpEvents(50);
     EXPECT_EQ(two.paints, paints + 1);
     b.reset();
-    FramePtr c = OpenFrame(first.handle(), three);
+    FramePtr c = OpenFrame(first.hwnd(), three);
     ASSERT_TRUE(c->isOpen());
-    Pump(50);
+    PumpEvents(50);
     EXPECT_GE(three.paints, 1);
-    EXPECT_EQ(CaptureClient(static_cast<HWND>(c->getSystemWindow())).at(15, 25), 0xFF0000u);
+    EXPECT_EQ(CaptureWindow(c->getSystemWindow()).at(15, 25), 0xFF0000u);
 }
 
 TEST(FrameWindows, NoWindowForAParentThatIsNone) {
@@ -307,7 +307,7 @@ TEST(FrameWindows, NoWindowForAParentThatIsNone) {
     HWND gone = nullptr;
     {
         ParentWindow closed;
-        gone = closed.handle();
+        gone = closed.hwnd();
     }
     EXPECT_EQ(platform::CreateChildWindow(gone, 400, 400, client), nullptr);
     FramePtr frame = OpenFrame(gone, record);

@@ -1,21 +1,27 @@
 // mvhost: loads a VST 2.4 plug-in file through its exported entry, starts it
 // the way a real host does and prints what a host sees of it.
 //
-//   mvhost PLUGIN_FILE [--render PICTURE.png [--seconds N]]
+//   mvhost PLUGIN_FILE [--render PICTURE.png | --window PICTURE.png] [--seconds N]
 //
-// With --render it runs N seconds (default 4) of a musical test signal through
-// the plug-in, painting its editor about 30 times a second as a host's idle
-// would, and writes the last picture to a PNG file.
+// Both run N seconds (default 4) of a musical test signal through the
+// plug-in and write a picture of its editor to a PNG file. --render paints it
+// off screen about 30 times a second through our render request. --window
+// does what a real host does: opens the editor in a window of its own, plays
+// the signal in real time, idles the editor every 10 ms and handles the
+// window system's events, then reads back what the editor's window shows.
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <stb_image_write.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "platform/os/host_window.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
 #include "tools/host/test_signal.h"
@@ -33,10 +39,13 @@ constexpr const char* kCanDoTexts[] = {"receiveVstMidiEvent", "receiveVstEvents"
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: mvhost PLUGIN_FILE [--render PICTURE.png [--seconds N]]\n"
+                 "usage: mvhost PLUGIN_FILE [--render PICTURE.png | --window PICTURE.png]\n"
+                 "              [--seconds N]\n"
                  "Loads a VST 2.4 plug-in through its exported entry, starts it like a host\n"
-                 "and prints what the host sees of it. With --render, runs N seconds (4) of a\n"
-                 "musical test signal through it and paints its editor into a PNG file.\n");
+                 "and prints what the host sees of it. With --render or --window, runs N\n"
+                 "seconds (4) of a musical test signal through it and writes a picture of its\n"
+                 "editor to a PNG file: --render paints it off screen, --window opens it in a\n"
+                 "window of the host's own, idles it in real time and reads the window back.\n");
 }
 
 std::string FourChars(VstInt32 value) {
@@ -123,35 +132,110 @@ void Describe(TestHost& host, const char* entryName) {
 
 }  // namespace
 
-// Runs the test signal through the plug-in and paints a frame every 1/30 s
-// of audio; writes the last one.
-int Render(TestHost& host, const char* pictureFile, double seconds) {
-    constexpr int kBlock = 512;
+// Plays the test signal through the plug-in, resumed, in blocks of `block`
+// frames; calls `afterBlock` with the audio time played so far.
+template <typename AfterBlock>
+void Play(TestHost& host, double seconds, int block, AfterBlock afterBlock) {
     const double sampleRate = host.sampleRate();
     mv::host::MusicalSignal signal(sampleRate);
-    mv::host::ChannelBuffers<float> in(2, kBlock), out(2, kBlock);
-    std::vector<unsigned char> picture;
-    double sinceFrame = 0;
-    for (double played = 0; played < seconds; played += kBlock / sampleRate) {
-        for (int i = 0; i < kBlock; ++i) signal.next(in.channel(0)[i], in.channel(1)[i]);
-        host.processFloat(in.data(), out.data(), kBlock);
-        sinceFrame += kBlock / sampleRate;
-        if (sinceFrame >= 1.0 / 30) {
-            picture = host.renderEditor();
-            sinceFrame = 0;
-        }
+    mv::host::ChannelBuffers<float> in(2, block), out(2, block);
+    host.dispatch(effMainsChanged, 0, 1);
+    long frames = 0;
+    while (frames < seconds * sampleRate) {
+        for (int i = 0; i < block; ++i) signal.next(in.channel(0)[i], in.channel(1)[i]);
+        host.processFloat(in.data(), out.data(), block);
+        frames += block;
+        afterBlock(static_cast<double>(frames) / sampleRate);
     }
+    host.suspend();
+}
+
+bool WritePicture(const char* pictureFile, int width, int height,
+                  const std::vector<unsigned char>& rgba) {
+    if (!stbi_write_png(pictureFile, width, height, 4, rgba.data(), width * 4)) {
+        std::fprintf(stderr, "mvhost: cannot write %s\n", pictureFile);
+        return false;
+    }
+    std::printf("picture: %s (%d x %d)\n", pictureFile, width, height);
+    return true;
+}
+
+// Paints a frame off screen every 1/30 s of audio; writes the last one.
+int Render(TestHost& host, const char* pictureFile, double seconds) {
+    std::vector<unsigned char> picture;
+    double lastFrame = 0;
+    Play(host, seconds, 512, [&](double played) {
+        if (played - lastFrame >= 1.0 / 30) {
+            picture = host.renderEditor();
+            lastFrame = played;
+        }
+    });
     if (picture.empty()) picture = host.renderEditor();
     if (picture.empty()) {
         std::fprintf(stderr, "mvhost: the plug-in painted no picture\n");
         return 1;
     }
-    if (!stbi_write_png(pictureFile, 400, 400, 4, picture.data(), 400 * 4)) {
-        std::fprintf(stderr, "mvhost: cannot write %s\n", pictureFile);
+    return WritePicture(pictureFile, 400, 400, picture) ? 0 : 1;
+}
+
+// Opens the editor in a window of our own and plays the signal in real time
+// as an audio device would, idling the editor every 10 ms of audio with the
+// window system's events handled in between; the editor asks for 30 frames
+// a second of its own. Writes what the editor's window shows at the end.
+int ShowInWindow(TestHost& host, const char* pictureFile, double seconds) {
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) {
+        std::fprintf(stderr, "mvhost: the plug-in gives no editor size\n");
         return 1;
     }
-    std::printf("picture: %s\n", pictureFile);
-    return 0;
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    mv::os::HostWindow window(100, 100, width, height);
+    if (!window.ok()) {
+        std::fprintf(stderr, "mvhost: cannot open a window (no display?)\n");
+        return 1;
+    }
+    if (host.dispatch(effEditOpen, 0, 0, window.handle()) != 1) {
+        std::fprintf(stderr, "mvhost: the plug-in did not open its editor\n");
+        return 1;
+    }
+    const std::vector<void*> children = window.children();
+    if (children.size() != 1) {
+        std::fprintf(stderr, "mvhost: the editor made %zu windows in the host's, not one\n",
+                     children.size());
+        host.dispatch(effEditClose);
+        return 1;
+    }
+    void* const editor = children.front();
+
+    // 10 ms blocks, within the block size the plug-in was given.
+    const int block = static_cast<int>(host.sampleRate() / 100);
+    const auto start = std::chrono::steady_clock::now();
+    Play(host, seconds, block, [&](double played) {
+        host.dispatch(effEditIdle);
+        mv::os::PumpEvents();
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(played));
+    });
+    host.dispatch(effEditIdle);
+    mv::os::PumpEvents();
+
+    const mv::os::WindowPixels shown = mv::os::CaptureWindow(editor);
+    host.dispatch(effEditClose);
+    mv::os::PumpEvents(20);
+    if (shown.empty()) {
+        std::fprintf(stderr, "mvhost: cannot read the editor's window back\n");
+        return 1;
+    }
+    std::vector<unsigned char> rgba;
+    rgba.reserve(shown.pixels.size() * 4);
+    for (const std::uint32_t pixel : shown.pixels) {
+        rgba.push_back(static_cast<unsigned char>(pixel >> 16));
+        rgba.push_back(static_cast<unsigned char>(pixel >> 8));
+        rgba.push_back(static_cast<unsigned char>(pixel));
+        rgba.push_back(255);
+    }
+    return WritePicture(pictureFile, shown.width, shown.height, rgba) ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
@@ -160,10 +244,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const char* pictureFile = nullptr;
+    bool inWindow = false;
+    int modes = 0;
     double seconds = 4;
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--render") == 0) {
+        if (std::strcmp(argv[i], "--render") == 0 || std::strcmp(argv[i], "--window") == 0) {
             pictureFile = argv[i + 1];
+            inWindow = std::strcmp(argv[i], "--window") == 0;
+            ++modes;
         } else if (std::strcmp(argv[i], "--seconds") == 0) {
             seconds = std::atof(argv[i + 1]);
         } else {
@@ -171,7 +259,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (argc < 2 || argc % 2 != 0 || !(seconds >= 0)) {
+    if (argc < 2 || argc % 2 != 0 || !(seconds >= 0) || modes > 1) {
         PrintUsage(stderr);
         return 2;
     }
@@ -201,7 +289,10 @@ int main(int argc, char** argv) {
 
     std::printf("file: %s\n", argv[1]);
     Describe(host, entryName);
-    int result = pictureFile ? Render(host, pictureFile, seconds) : 0;
+    int result = 0;
+    if (pictureFile != nullptr)
+        result = inWindow ? ShowInWindow(host, pictureFile, seconds)
+                          : Render(host, pictureFile, seconds);
     host.close();
     return result;
 }

@@ -1,0 +1,179 @@
+#include "platform/os/host_window.h"
+
+#include "platform/os/host_window_x11.h"
+
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+namespace mv::os {
+
+namespace {
+
+// Catches the errors of the host's connection around requests about windows
+// that may be gone (a plug-in's child, a destroyed host window), which would
+// otherwise end the process; other connections' errors go on to the handler
+// there was, which is put back afterwards.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        active() = this;
+        previous_ = XSetErrorHandler(&ErrorTrap::record);
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+        active() = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether a request so far failed (waits for the server's answers).
+    bool failed() const {
+        XSync(display_, False);
+        return failed_;
+    }
+
+private:
+    static ErrorTrap*& active() {
+        static thread_local ErrorTrap* trap = nullptr;
+        return trap;
+    }
+    static int record(Display* where, XErrorEvent* event) {
+        ErrorTrap* trap = active();
+        if (trap && where == trap->display_) {
+            trap->failed_ = true;
+            return 0;
+        }
+        return trap && trap->previous_ ? trap->previous_(where, event) : 0;
+    }
+
+    Display* display_;
+    XErrorHandler previous_ = nullptr;
+    bool failed_ = false;
+};
+
+// One colour channel of a pixel as 8 bits, from the visual's mask.
+std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255u / top);
+}
+
+}  // namespace
+
+Display* HostDisplay() {
+    // Kept open to the end: it also keeps the X server from resetting (and
+    // refusing connections for a moment) each time a plug-in closes its own.
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+HostWindow::HostWindow(int left, int top, int width, int height) {
+    Display* const display = HostDisplay();
+    if (display == nullptr) return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // placed where asked, with or without a manager
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.event_mask = StructureNotifyMask;
+    const Window window = XCreateWindow(
+        display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapWindow(display, window);
+    XEvent event;
+    do {
+        XWindowEvent(display, window, StructureNotifyMask, &event);
+    } while (event.type != MapNotify);
+    handle_ = WindowHandle(window);
+}
+
+HostWindow::~HostWindow() { destroy(); }
+
+void HostWindow::destroy() {
+    if (handle_ == nullptr) return;
+    Display* const display = HostDisplay();
+    {
+        ErrorTrap trap(display);
+        XDestroyWindow(display, WindowId(handle_));
+    }
+    handle_ = nullptr;
+}
+
+std::vector<void*> HostWindow::children() const {
+    std::vector<void*> found;
+    if (handle_ == nullptr) return found;
+    Display* const display = HostDisplay();
+    ErrorTrap trap(display);
+    XSync(display, False);  // the plug-in's connection may have just made one
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, WindowId(handle_), &root, &parent, &list, &count)) {
+        for (unsigned int i = 0; i < count; ++i) found.push_back(WindowHandle(list[i]));
+    }
+    if (list != nullptr) XFree(list);
+    return found;
+}
+
+void PumpEvents(int milliseconds) {
+    Display* const display = HostDisplay();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        while (display != nullptr && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+        if (std::chrono::steady_clock::now() >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+WindowPlace PlaceOf(void* window) {
+    WindowPlace place;
+    Display* const display = HostDisplay();
+    if (display == nullptr) return place;
+    ErrorTrap trap(display);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, WindowId(window), &root, &x, &y, &width, &height, &border,
+                     &depth) &&
+        !trap.failed()) {
+        place = WindowPlace{x, y, static_cast<int>(width), static_cast<int>(height)};
+    }
+    return place;
+}
+
+WindowPixels CaptureWindow(void* window, CaptureFrom from) {
+    const WindowPlace place = PlaceOf(window);
+    return CaptureArea(window, 0, 0, place.width, place.height, from);
+}
+
+WindowPixels CaptureArea(void* window, int x, int y, int width, int height, CaptureFrom) {
+    WindowPixels captured;
+    Display* const display = HostDisplay();
+    if (display == nullptr || width <= 0 || height <= 0) return captured;
+    ErrorTrap trap(display);
+    XSync(display, False);
+    XImage* const image = XGetImage(display, WindowId(window), x, y, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return captured;
+    captured.width = width;
+    captured.height = height;
+    captured.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            captured.pixels.push_back(Channel(pixel, image->red_mask) << 16 |
+                                      Channel(pixel, image->green_mask) << 8 |
+                                      Channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return captured;
+}
+
+}  // namespace mv::os
