@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/render_request.h"
 #include "effect_probe.h"
 
 namespace {
@@ -135,4 +136,34 @@ TEST(ThreadStress, SuspendAndResumeDuringAudioAndFrames) {
     stop = true;
     audio.join();
     control.join();
+}
+
+TEST(ThreadStress, WholeFramesArePaintedWhileAudioRunsAndStateMoves) {
+    EffectInstance instance;
+    instance.resume();
+    Signal signal(64);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        for (size_t b = 0; !stop; b = (b + 1) % signal.left.size()) {
+            instance.process(signal.left[b], signal.right[b]);
+        }
+    });
+    std::thread control([&] {
+        std::vector<float> chunk = {-1000.0f, 1, 2, 3};
+        while (!stop) {
+            instance.dispatch(effSetChunk, 0, 16, chunk.data());
+            instance.dispatch(effMainsChanged, 0, 1);
+        }
+    });
+    std::vector<unsigned char> pixels(400 * 400 * 4);
+    RenderEditorRequest request{400, 400, pixels.data()};
+    int painted = 0;
+    RunFor(std::chrono::milliseconds(1500), [&] {
+        painted += static_cast<int>(instance.dispatch(effVendorSpecific, kRenderEditorRequest, 0,
+                                                      &request));
+    });
+    stop = true;
+    audio.join();
+    control.join();
+    EXPECT_GT(painted, 5);
 }
