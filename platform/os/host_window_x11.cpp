@@ -1,6 +1,7 @@
 #include "platform/os/host_window.h"
 
 #include "platform/os/host_window_x11.h"
+#include "platform/os/x11_error_trap.h"
 
 #include <X11/Xutil.h>
 
@@ -10,49 +11,6 @@
 namespace mv::os {
 
 namespace {
-
-// Catches the errors of the host's connection around requests about windows
-// that may be gone (a plug-in's child, a destroyed host window), which would
-// otherwise end the process; other connections' errors go on to the handler
-// there was, which is put back afterwards.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display) {
-        active() = this;
-        previous_ = XSetErrorHandler(&ErrorTrap::record);
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-        active() = nullptr;
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    // Whether a request so far failed (waits for the server's answers).
-    bool failed() const {
-        XSync(display_, False);
-        return failed_;
-    }
-
-private:
-    static ErrorTrap*& active() {
-        static thread_local ErrorTrap* trap = nullptr;
-        return trap;
-    }
-    static int record(Display* where, XErrorEvent* event) {
-        ErrorTrap* trap = active();
-        if (trap && where == trap->display_) {
-            trap->failed_ = true;
-            return 0;
-        }
-        return trap && trap->previous_ ? trap->previous_(where, event) : 0;
-    }
-
-    Display* display_;
-    XErrorHandler previous_ = nullptr;
-    bool failed_ = false;
-};
 
 // One colour channel of a pixel as 8 bits, from the visual's mask.
 std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
@@ -97,7 +55,7 @@ void HostWindow::destroy() {
     if (handle_ == nullptr) return;
     Display* const display = HostDisplay();
     {
-        ErrorTrap trap(display);
+        platform::X11ErrorTrap trap(display);
         XDestroyWindow(display, WindowId(handle_));
     }
     handle_ = nullptr;
@@ -107,7 +65,7 @@ std::vector<void*> HostWindow::children() const {
     std::vector<void*> found;
     if (handle_ == nullptr) return found;
     Display* const display = HostDisplay();
-    ErrorTrap trap(display);
+    platform::X11ErrorTrap trap(display);
     XSync(display, False);  // the plug-in's connection may have just made one
     Window root = 0, parent = 0, *list = nullptr;
     unsigned int count = 0;
@@ -135,7 +93,7 @@ WindowPlace PlaceOf(void* window) {
     WindowPlace place;
     Display* const display = HostDisplay();
     if (display == nullptr) return place;
-    ErrorTrap trap(display);
+    platform::X11ErrorTrap trap(display);
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
@@ -156,7 +114,7 @@ WindowPixels CaptureArea(void* window, int x, int y, int width, int height, Capt
     WindowPixels captured;
     Display* const display = HostDisplay();
     if (display == nullptr || width <= 0 || height <= 0) return captured;
-    ErrorTrap trap(display);
+    platform::X11ErrorTrap trap(display);
     XSync(display, False);
     XImage* const image = XGetImage(display, WindowId(window), x, y, static_cast<unsigned>(width),
                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);

@@ -57,14 +57,7 @@ TEST_F(EditorWindow, OpensA400PixelChildAtTheTopLeft) {
     HWND child = open();
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), nullptr) << "one child window";
-    RECT client;
-    ASSERT_TRUE(GetClientRect(child, &client));
-    EXPECT_EQ(client.right, 400);
-    EXPECT_EQ(client.bottom, 400);
-    POINT origin{0, 0};
-    MapWindowPoints(child, parent.hwnd(), &origin, 1);
-    EXPECT_EQ(origin.x, 0);
-    EXPECT_EQ(origin.y, 0);
+    mv::test::ExpectEditorPlace(child, parent.hwnd());
     EXPECT_TRUE(IsWindowVisible(child));
 }
 

@@ -95,14 +95,7 @@ TEST_F(FrameWindow, IsAVisibleChildAtTheTopLeftOfItsParent) {
     LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
     EXPECT_TRUE(style & WS_CHILD);
     EXPECT_TRUE(style & WS_VISIBLE);
-    RECT client;
-    ASSERT_TRUE(GetClientRect(child, &client));
-    EXPECT_EQ(client.right, 400);
-    EXPECT_EQ(client.bottom, 400);
-    POINT origin{0, 0};
-    MapWindowPoints(child, parent.hwnd(), &origin, 1);
-    EXPECT_EQ(origin.x, 0);
-    EXPECT_EQ(origin.y, 0);
+    mv::test::ExpectEditorPlace(child, parent.hwnd());
 }
 
 TEST_F(FrameWindow, PaintsWhatTheViewDrawsOverBlack) {

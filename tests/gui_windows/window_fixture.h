@@ -2,6 +2,7 @@
 // handle as they use them, and a count of a window's paints.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include "platform/os/host_window.h"
@@ -56,5 +57,17 @@ private:
     WNDPROC original = nullptr;
     int count = 0;
 };
+
+// The editor's window: a child of the host's, 400 × 400 at its top-left corner.
+inline void ExpectEditorPlace(HWND child, HWND parent) {
+    RECT client;
+    ASSERT_TRUE(GetClientRect(child, &client));
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 400);
+    POINT origin{0, 0};
+    MapWindowPoints(child, parent, &origin, 1);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+}
 
 }  // namespace mv::test

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -112,9 +113,12 @@ TEST(ThreadStress, NoPeakIsLostOrCountedTwiceWhileStateIsSavedAndLoaded) {
     EXPECT_GT(points.size(), 10u);
 }
 
-TEST(ThreadStress, SuspendAndResumeDuringAudioAndFrames) {
-    EffectInstance instance;
-    instance.resume();
+// For 1.5 s: an audio thread loops a signal, a control thread repeats its
+// step, and this thread, the editor's, repeats its own.
+namespace {
+
+void RunThreeThreads(EffectInstance& instance, const std::function<void()>& controlStep,
+                     const std::function<void()>& editorStep) {
     Signal signal(64);
     std::atomic<bool> stop{false};
     std::thread audio([&] {
@@ -123,47 +127,49 @@ TEST(ThreadStress, SuspendAndResumeDuringAudioAndFrames) {
         }
     });
     std::thread control([&] {
-        for (int round = 0; !stop; ++round) {
-            instance.dispatch(effMainsChanged, 0, round % 2);
-            void* data = nullptr;
-            instance.dispatch(effGetChunk, 0, 0, &data);
-        }
+        while (!stop) controlStep();
     });
-    RunFor(std::chrono::milliseconds(1500), [&] {
-        Points p = StepAndRead(instance);
-        EXPECT_LE(p.left, 2.0);
-    });
+    RunFor(std::chrono::milliseconds(1500), editorStep);
     stop = true;
     audio.join();
     control.join();
 }
 
+}  // namespace
+
+TEST(ThreadStress, SuspendAndResumeDuringAudioAndFrames) {
+    EffectInstance instance;
+    instance.resume();
+    int round = 0;
+    RunThreeThreads(
+        instance,
+        [&] {
+            instance.dispatch(effMainsChanged, 0, ++round % 2);
+            void* data = nullptr;
+            instance.dispatch(effGetChunk, 0, 0, &data);
+        },
+        [&] {
+            Points p = StepAndRead(instance);
+            EXPECT_LE(p.left, 2.0);
+        });
+}
+
 TEST(ThreadStress, WholeFramesArePaintedWhileAudioRunsAndStateMoves) {
     EffectInstance instance;
     instance.resume();
-    Signal signal(64);
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        for (size_t b = 0; !stop; b = (b + 1) % signal.left.size()) {
-            instance.process(signal.left[b], signal.right[b]);
-        }
-    });
-    std::thread control([&] {
-        std::vector<float> chunk = {-1000.0f, 1, 2, 3};
-        while (!stop) {
-            instance.dispatch(effSetChunk, 0, 16, chunk.data());
-            instance.dispatch(effMainsChanged, 0, 1);
-        }
-    });
+    std::vector<float> chunk = {-1000.0f, 1, 2, 3};
     std::vector<unsigned char> pixels(400 * 400 * 4);
     RenderEditorRequest request{400, 400, pixels.data()};
     int painted = 0;
-    RunFor(std::chrono::milliseconds(1500), [&] {
-        painted += static_cast<int>(instance.dispatch(effVendorSpecific, kRenderEditorRequest, 0,
-                                                      &request));
-    });
-    stop = true;
-    audio.join();
-    control.join();
+    RunThreeThreads(
+        instance,
+        [&] {
+            instance.dispatch(effSetChunk, 0, 16, chunk.data());
+            instance.dispatch(effMainsChanged, 0, 1);
+        },
+        [&] {
+            painted += static_cast<int>(
+                instance.dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request));
+        });
     EXPECT_GT(painted, 5);
 }

@@ -14,54 +14,11 @@
 
 #include "platform/gui/cairo/cairo_draw_context.h"
 #include "platform/gui/platform_window.h"
+#include "platform/os/x11_error_trap.h"
 
 namespace platform {
 
 namespace {
-
-// Xlib's error handler is one for the whole process, and its default ends
-// the process. Around requests that can fail (a window id from the host, a
-// window the host may have destroyed) the errors of our connection are
-// caught instead; others go on to the handler there was, which is put back
-// afterwards. UI thread only.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display(display) {
-        active() = this;
-        previous = XSetErrorHandler(&ErrorTrap::record);
-    }
-    ~ErrorTrap() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        active() = nullptr;
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    // Whether a request so far failed (waits for the server's answers).
-    bool failed() const {
-        XSync(display, False);
-        return error;
-    }
-
-private:
-    static ErrorTrap*& active() {
-        static thread_local ErrorTrap* trap = nullptr;
-        return trap;
-    }
-    static int record(Display* where, XErrorEvent* event) {
-        ErrorTrap* trap = active();
-        if (trap && where == trap->display) {
-            trap->error = true;
-            return 0;
-        }
-        return trap && trap->previous ? trap->previous(where, event) : 0;
-    }
-
-    Display* display;
-    int (*previous)(Display*, XErrorEvent*) = nullptr;
-    bool error = false;
-};
 
 std::int32_t Modifiers(unsigned int state) {
     std::int32_t buttons = 0;
@@ -167,7 +124,7 @@ public:
         cairo_surface_destroy(backBuffer);
         if (alive) {
             // The host may have destroyed its window, and ours with it, first.
-            ErrorTrap trap(display);
+            X11ErrorTrap trap(display);
             XDestroyWindow(display, window);
         }
         XCloseDisplay(display);
@@ -262,7 +219,7 @@ private:
         }
         cairo_surface_flush(backBuffer);
         // Waits for the server, so the picture is on the screen on return.
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         if (gc) {
             auto x = static_cast<int>(area.left);
             auto y = static_cast<int>(area.top);
@@ -308,7 +265,7 @@ std::unique_ptr<Window> CreateChildWindow(void* parent, int width, int height,
     ::Window window = 0;
     bool ok = false;
     {
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         XWindowAttributes parentAttributes;
         if (XGetWindowAttributes(display, parentWindow, &parentAttributes) && !trap.failed()) {
             XSetWindowAttributes attributes{};
