@@ -6,7 +6,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
 #include <objidl.h>
+
 #include <gdiplus.h>
 
 #include "platform/gui/geometry.h"

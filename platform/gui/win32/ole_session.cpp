@@ -1,6 +1,7 @@
 #include "platform/gui/ole_session.h"
 
 #include <windows.h>
+
 #include <ole2.h>
 
 namespace platform {
