@@ -60,8 +60,12 @@ std::vector<unsigned char> BaselineFrame(cairo_surface_t* const images[3], const
     }
     cairo_select_font_face(cr, "Courier New", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 11);
-    const char* texts[] = {"v", "20260721", "LEFT channel = White", "RIGHT channel = Red",
-                           "1970/1980 typical ceiling", "1990 typical ceiling"};
+    const char* texts[] = {"v",
+                           "20260721",
+                           "LEFT channel = White",
+                           "RIGHT channel = Red",
+                           "1970/1980 typical ceiling",
+                           "1990 typical ceiling"};
     const double at[][2] = {{15, 96}, {22, 96}, {10, 381}, {10, 391}, {10, 166}, {160, 11}};
     for (int i = 0; i < 6; ++i) {
         cairo_text_extents_t extents;

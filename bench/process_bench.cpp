@@ -18,12 +18,12 @@ VstTimeInfo timeInfo{};
 // A host that answers without logging, so that the plug-in's own cost shows.
 VstIntPtr LeanHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     switch (opcode) {
-    case audioMasterVersion:
-        return kVstVersion;
-    case audioMasterGetTime:
-        return reinterpret_cast<VstIntPtr>(&timeInfo);
-    default:
-        return 0;
+        case audioMasterVersion:
+            return kVstVersion;
+        case audioMasterGetTime:
+            return reinterpret_cast<VstIntPtr>(&timeInfo);
+        default:
+            return 0;
     }
 }
 
@@ -114,14 +114,25 @@ void ProcessAgainstBaseline(benchmark::State& state) {
     }
     double totalFrames = static_cast<double>(state.iterations()) * frames;
     double pluginNs = std::chrono::duration<double, std::nano>(pluginTime).count() / totalFrames;
-    double baselineNs = std::chrono::duration<double, std::nano>(baselineTime).count() / totalFrames;
+    double baselineNs =
+        std::chrono::duration<double, std::nano>(baselineTime).count() / totalFrames;
     state.counters["plugin_ns_per_frame"] = pluginNs;
     state.counters["baseline_ns_per_frame"] = baselineNs;
     state.counters["ratio"] = pluginNs / baselineNs;
 }
 
-BENCHMARK_TEMPLATE(ProcessAgainstBaseline, float)->Name("processReplacing")->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
-BENCHMARK_TEMPLATE(ProcessAgainstBaseline, double)->Name("processDoubleReplacing")->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+BENCHMARK_TEMPLATE(ProcessAgainstBaseline, float)
+    ->Name("processReplacing")
+    ->Arg(64)
+    ->Arg(512)
+    ->Arg(4096)
+    ->UseManualTime();
+BENCHMARK_TEMPLATE(ProcessAgainstBaseline, double)
+    ->Name("processDoubleReplacing")
+    ->Arg(64)
+    ->Arg(512)
+    ->Arg(4096)
+    ->UseManualTime();
 
 }  // namespace
 

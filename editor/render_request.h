@@ -7,7 +7,7 @@
 constexpr VstInt32 kRenderEditorRequest = 0x4D765264;  // 'MvRd'
 
 struct RenderEditorRequest {
-    VstInt32 width;        // must be the editor's size
+    VstInt32 width;  // must be the editor's size
     VstInt32 height;
-    unsigned char* rgba;   // width × height × 4 bytes, straight RGBA, top row first
+    unsigned char* rgba;  // width × height × 4 bytes, straight RGBA, top row first
 };

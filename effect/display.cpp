@@ -129,9 +129,11 @@ void TRunelEffect::DrawTrace(double historyBase, double graphWidth, double graph
     LoopLimit segments;
     while (segments.Enter(HistorySize - 1 > HistoryIndex)) {
         SegmentX1 = Sanitize(HistoryIndex / (HistorySize - 1) * graphWidth);
-        SegmentY1 = Sanitize((1 - MemoryAt(historyBase, HistoryIndex) / FullScaleStep) * graphHeight);
+        SegmentY1 =
+            Sanitize((1 - MemoryAt(historyBase, HistoryIndex) / FullScaleStep) * graphHeight);
         SegmentX2 = Sanitize((HistoryIndex + 1) / (HistorySize - 1) * graphWidth);
-        SegmentY2 = Sanitize((1 - MemoryAt(historyBase, HistoryIndex + 1) / FullScaleStep) * graphHeight);
+        SegmentY2 =
+            Sanitize((1 - MemoryAt(historyBase, HistoryIndex + 1) / FullScaleStep) * graphHeight);
         Line(SegmentX1, SegmentY1, SegmentX2, SegmentY2);
         HistoryIndex = Sanitize(HistoryIndex + 1);
     }

@@ -60,8 +60,10 @@ void TRunelEffect::HistoryStep() {
     HistoryIndex = 0;
     LoopLimit shift;
     while (shift.Enter(HistorySize - 1 > HistoryIndex)) {
-        MemoryAt(LeftHistoryBase, HistoryIndex) = Sanitize(MemoryAt(LeftHistoryBase, HistoryIndex + 1));
-        MemoryAt(RightHistoryBase, HistoryIndex) = Sanitize(MemoryAt(RightHistoryBase, HistoryIndex + 1));
+        MemoryAt(LeftHistoryBase, HistoryIndex) =
+            Sanitize(MemoryAt(LeftHistoryBase, HistoryIndex + 1));
+        MemoryAt(RightHistoryBase, HistoryIndex) =
+            Sanitize(MemoryAt(RightHistoryBase, HistoryIndex + 1));
         HistoryIndex = Sanitize(HistoryIndex + 1);
     }
     MemoryAt(LeftHistoryBase, HistorySize - 1) = Sanitize(PeakLeft.Take());

@@ -26,7 +26,10 @@ public:
         SharedValue fetched;
         SharedValue seen;
         void Refresh() { seen = fetched; }
-        void Set(double x) { fetched = x; seen = x; }
+        void Set(double x) {
+            fetched = x;
+            seen = x;
+        }
     };
 
     double VersionStamp = 0;

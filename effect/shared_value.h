@@ -21,8 +21,7 @@ public:
     // Raises the value to x if x is larger (a compare-and-swap maximum).
     void RaiseTo(double x) {
         double current = value.load(std::memory_order_relaxed);
-        while (x > current &&
-               !value.compare_exchange_weak(current, x, std::memory_order_relaxed)) {
+        while (x > current && !value.compare_exchange_weak(current, x, std::memory_order_relaxed)) {
         }
     }
 
@@ -39,7 +38,9 @@ private:
 // resetting the count, and no frame is lost or taken twice.
 class FrameCounter {
 public:
-    void AddOne() { counted.store(counted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void AddOne() {
+        counted.store(counted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
 
     // The frames counted since the last take or clear.
     std::int64_t Take() {
@@ -47,7 +48,9 @@ public:
         std::int64_t pending = now - taken.exchange(now, std::memory_order_relaxed);
         return pending;
     }
-    void Clear() { taken.store(counted.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+    void Clear() {
+        taken.store(counted.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
     std::int64_t Pending() const {
         return counted.load(std::memory_order_relaxed) - taken.load(std::memory_order_relaxed);
     }

@@ -19,17 +19,17 @@ VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
 // one that deletes the instance.
 bool TakesAHostStructure(VstInt32 opcode) {
     switch (opcode) {
-    case effClose:
-    case effEditOpen:
-    case effProcessEvents:
-    case effSetSpeakerArrangement:
-    case effGetSpeakerArrangement:
-    case effVendorSpecific:
-    case effBeginLoadBank:
-    case effBeginLoadProgram:
-        return true;
-    default:
-        return false;
+        case effClose:
+        case effEditOpen:
+        case effProcessEvents:
+        case effSetSpeakerArrangement:
+        case effGetSpeakerArrangement:
+        case effVendorSpecific:
+        case effBeginLoadBank:
+        case effBeginLoadProgram:
+            return true;
+        default:
+            return false;
     }
 }
 

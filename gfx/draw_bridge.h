@@ -20,14 +20,13 @@ int VeSTLineTo(CVeST* effect, double x, double y);
 int VeSTDrawArc(CVeST* effect, double left, double top, double right, double bottom,
                 float startAngle, float endAngle, int style);
 int VeSTDrawRect(CVeST* effect, double left, double top, double right, double bottom, int style);
-int VeSTDrawEllipse(CVeST* effect, double left, double top, double right, double bottom,
-                    int style);
+int VeSTDrawEllipse(CVeST* effect, double left, double top, double right, double bottom, int style);
 int VeSTDrawStringInRect(CVeST* effect, const char* text, double left, double top, double right,
                          double bottom, unsigned char opaque, int align);
 int VeSTDrawStringAtPoint(CVeST* effect, const char* text, double x, double y,
                           unsigned char antialias);
-int VeSTDrawStringAligned(CVeST* effect, const char* text, double left, double top,
-                          double right, double bottom, int align, unsigned char antialias);
+int VeSTDrawStringAligned(CVeST* effect, const char* text, double left, double top, double right,
+                          double bottom, int align, unsigned char antialias);
 int VeSTDrawPoint(CVeST* effect, double x, double y, int red, int green, int blue, int alpha);
 int VeSTGetPoint(CVeST* effect, double x, double y, std::int32_t* red, std::int32_t* green,
                  std::int32_t* blue, std::int32_t* alpha);

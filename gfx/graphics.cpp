@@ -66,8 +66,8 @@ double CRunelGraphics::FillRect(double x, double y, double width, double height)
 }
 
 void CRunelGraphics::Line(double x1, double y1, double x2, double y2) {
-    VeSTSetFrameColor(HostEffect, ColorByte(ColorRed), ColorByte(ColorGreen),
-                      ColorByte(ColorBlue), ColorByte(ColorAlpha));
+    VeSTSetFrameColor(HostEffect, ColorByte(ColorRed), ColorByte(ColorGreen), ColorByte(ColorBlue),
+                      ColorByte(ColorAlpha));
     VeSTSetDrawMode(HostEffect, 3);
     VeSTMoveTo(HostEffect, x1, y1);
     PenX = x2;

@@ -99,10 +99,9 @@ int VeSTBitmapSetTransparentColor(VeSTBitmap* handle, int red, int green, int bl
     if (!bitmap) {
         return 0;
     }
-    bitmap->setTransparentColor(CColor{static_cast<std::uint8_t>(red),
-                                       static_cast<std::uint8_t>(green),
-                                       static_cast<std::uint8_t>(blue),
-                                       static_cast<std::uint8_t>(alpha)});
+    bitmap->setTransparentColor(
+        CColor{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+               static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(alpha)});
     return 1;
 }
 

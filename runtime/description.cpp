@@ -68,9 +68,11 @@ void CRunelDescription::GetSliderDisplay(std::int32_t i, char* text) {
     double value = SliderValue(slider->valueIndex);
     if (!slider->valueNames.empty()) {
         double last = static_cast<double>(slider->valueNames.size() - 1);
-        double k = std::trunc(last * (value - slider->minimum) / (slider->maximum - slider->minimum));
-        std::size_t name = !(k > 0) ? 0 : k > last ? slider->valueNames.size() - 1
-                                                   : static_cast<std::size_t>(k);
+        double k =
+            std::trunc(last * (value - slider->minimum) / (slider->maximum - slider->minimum));
+        std::size_t name = !(k > 0)   ? 0
+                           : k > last ? slider->valueNames.size() - 1
+                                      : static_cast<std::size_t>(k);
         CopyHostText(text, slider->valueNames[name], kParameterTextLimit);
         return;
     }

@@ -38,8 +38,9 @@ void TRunel::DoIdle() {
         return;
     }
     // The difference wraps in 32 bits like the clock itself.
-    auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::ClockMilliseconds()) -
-                                             static_cast<std::uint32_t>(LastRedraw));
+    auto elapsed =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::ClockMilliseconds()) -
+                                  static_cast<std::uint32_t>(LastRedraw));
     if (static_cast<double>(elapsed) > 1000.0 / FrameRate) {
         VeSTRedraw(HostEffect);
         LastRedraw = platform::ClockMilliseconds();

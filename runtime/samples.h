@@ -18,7 +18,9 @@ public:
     virtual void DoSample() {}
 
     // The sample variable of channel ToInt(channel), masked to 0..63.
-    double& SampleAt(double channel) { return sampleVariables[ToInt(channel) & (kMaxChannels - 1)]; }
+    double& SampleAt(double channel) {
+        return sampleVariables[ToInt(channel) & (kMaxChannels - 1)];
+    }
 
     // The audio routines: the block section once, then the sample section
     // once per frame between copying the channels in and out.

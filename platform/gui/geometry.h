@@ -33,7 +33,8 @@ struct CColor {
     }
     static CColor fromPacked(std::uint32_t value) {
         return CColor{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+                      static_cast<std::uint8_t>(value >> 16),
+                      static_cast<std::uint8_t>(value >> 24)};
     }
     bool operator==(const CColor& other) const { return packed() == other.packed(); }
 };
@@ -42,7 +43,7 @@ constexpr CColor kBlackCColor{0, 0, 0, 255};
 constexpr CColor kWhiteCColor{255, 255, 255, 255};
 
 enum CDrawMode : std::int32_t {
-    kCopyMode = 0,   // aliased
+    kCopyMode = 0,  // aliased
     kAntialias = 3,
 };
 

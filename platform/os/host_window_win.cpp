@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kClassName = "MvHostWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
-HWND Hwnd(void* handle) { return static_cast<HWND>(handle); }
+HWND Hwnd(void* handle) {
+    return static_cast<HWND>(handle);
+}
 
 }  // namespace
 
@@ -24,8 +26,8 @@ HostWindow::HostWindow(int left, int top, int width, int height) {
     RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
     handle_ = CreateWindowExA(0, kClassName, "host", kStyle, left, top, outer.right - outer.left,
-                              outer.bottom - outer.top, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+                              outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                              nullptr);
     PumpEvents(20);  // shown and settled before an editor opens in it
 }
 
@@ -117,7 +119,8 @@ WindowPixels CaptureArea(void* window, int x, int y, int width, int height, Capt
     captured.height = height;
     captured.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = y; row < y + height; ++row) {
-        const std::uint32_t* line = words + static_cast<std::size_t>(row) * static_cast<std::size_t>(place.width);
+        const std::uint32_t* line =
+            words + static_cast<std::size_t>(row) * static_cast<std::size_t>(place.width);
         for (int column = x; column < x + width; ++column)
             captured.pixels.push_back(line[column] & 0xFFFFFFu);
     }

@@ -37,10 +37,10 @@ HostWindow::HostWindow(int left, int top, int width, int height) {
     attributes.override_redirect = True;  // placed where asked, with or without a manager
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.event_mask = StructureNotifyMask;
-    const Window window = XCreateWindow(
-        display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XMapWindow(display, window);
     XEvent event;
     do {
@@ -49,7 +49,9 @@ HostWindow::HostWindow(int left, int top, int width, int height) {
     handle_ = WindowHandle(window);
 }
 
-HostWindow::~HostWindow() { destroy(); }
+HostWindow::~HostWindow() {
+    destroy();
+}
 
 void HostWindow::destroy() {
     if (handle_ == nullptr) return;
@@ -97,8 +99,7 @@ WindowPlace PlaceOf(void* window) {
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(display, WindowId(window), &root, &x, &y, &width, &height, &border,
-                     &depth) &&
+    if (XGetGeometry(display, WindowId(window), &root, &x, &y, &width, &height, &border, &depth) &&
         !trap.failed()) {
         place = WindowPlace{x, y, static_cast<int>(width), static_cast<int>(height)};
     }

@@ -114,86 +114,86 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                                   float opt) {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effOpen:
-        open();
-        return 0;
-    case effClose:
-        close();
-        return 0;
-    case effSetProgram:
-        setProgram(static_cast<VstInt32>(value));
-        return 0;
-    case effGetProgram:
-        return getProgram();
-    case effSetProgramName:
-        if (text) {
-            setProgramName(text);
-        }
-        return 0;
-    case effGetProgramName:
-        if (text) {
-            getProgramName(text);
-        }
-        return 0;
-    case effGetParamLabel:
-    case effGetParamDisplay:
-    case effGetParamName:
-        if (!text || !isParameterIndex(index)) {
+        case effOpen:
+            open();
             return 0;
-        }
-        if (opcode == effGetParamLabel) {
-            getParameterLabel(index, text);
-        } else if (opcode == effGetParamDisplay) {
-            getParameterDisplay(index, text);
-        } else {
-            getParameterName(index, text);
-        }
-        return 0;
-    case effSetSampleRate:
-        setSampleRate(opt);
-        return 0;
-    case effSetBlockSize:
-        setBlockSize(static_cast<VstInt32>(value));
-        return 0;
-    case effMainsChanged:
-        if (value) {
-            resume();
-        } else {
-            suspend();
-        }
-        return 0;
-    case effEditGetRect:
-        if (!ptr || !editor) {
+        case effClose:
+            close();
             return 0;
-        }
-        return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-    case effEditOpen:
-        if (!ptr || !editor) {
+        case effSetProgram:
+            setProgram(static_cast<VstInt32>(value));
             return 0;
-        }
-        return editor->open(ptr) ? 1 : 0;
-    case effEditClose:
-        if (editor) {
-            editor->close();
-        }
-        return 0;
-    case effEditIdle:
-        if (editor) {
-            editor->idle();
-        }
-        return 0;
-    case effGetChunk:
-        if (!ptr) {
+        case effGetProgram:
+            return getProgram();
+        case effSetProgramName:
+            if (text) {
+                setProgramName(text);
+            }
             return 0;
-        }
-        return getChunk(static_cast<void**>(ptr), index != 0);
-    case effSetChunk:
-        if (!ptr || value < 0 || value > 0x7FFFFFFF) {
+        case effGetProgramName:
+            if (text) {
+                getProgramName(text);
+            }
             return 0;
-        }
-        return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
-    default:
-        return 0;
+        case effGetParamLabel:
+        case effGetParamDisplay:
+        case effGetParamName:
+            if (!text || !isParameterIndex(index)) {
+                return 0;
+            }
+            if (opcode == effGetParamLabel) {
+                getParameterLabel(index, text);
+            } else if (opcode == effGetParamDisplay) {
+                getParameterDisplay(index, text);
+            } else {
+                getParameterName(index, text);
+            }
+            return 0;
+        case effSetSampleRate:
+            setSampleRate(opt);
+            return 0;
+        case effSetBlockSize:
+            setBlockSize(static_cast<VstInt32>(value));
+            return 0;
+        case effMainsChanged:
+            if (value) {
+                resume();
+            } else {
+                suspend();
+            }
+            return 0;
+        case effEditGetRect:
+            if (!ptr || !editor) {
+                return 0;
+            }
+            return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+        case effEditOpen:
+            if (!ptr || !editor) {
+                return 0;
+            }
+            return editor->open(ptr) ? 1 : 0;
+        case effEditClose:
+            if (editor) {
+                editor->close();
+            }
+            return 0;
+        case effEditIdle:
+            if (editor) {
+                editor->idle();
+            }
+            return 0;
+        case effGetChunk:
+            if (!ptr) {
+                return 0;
+            }
+            return getChunk(static_cast<void**>(ptr), index != 0);
+        case effSetChunk:
+            if (!ptr || value < 0 || value > 0x7FFFFFFF) {
+                return 0;
+            }
+            return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+        default:
+            return 0;
     }
 }
 
@@ -201,49 +201,50 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
                                    float opt) {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effProcessEvents:
-        return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
-    case effCanBeAutomated:
-        return canParameterBeAutomated(index) ? 1 : 0;
-    case effString2Parameter:
-        return text && isParameterIndex(index) && string2parameter(index, text) ? 1 : 0;
-    case effGetProgramNameIndexed:
-        return text && getProgramNameIndexed(static_cast<VstInt32>(value), index, text) ? 1 : 0;
-    case effGetPlugCategory:
-        return getPlugCategory();
-    case effSetBypass:
-        return setBypass(value != 0) ? 1 : 0;
-    case effGetEffectName:
-        return text && getEffectName(text) ? 1 : 0;
-    case effGetVendorString:
-        return text && getVendorString(text) ? 1 : 0;
-    case effGetProductString:
-        return text && getProductString(text) ? 1 : 0;
-    case effGetVendorVersion:
-        return getVendorVersion();
-    case effCanDo:
-        return text ? canDo(text) : 0;
-    case effGetTailSize:
-        return getTailSize();
-    case effGetVstVersion:
-        return getVstVersion();
-    case effEditKeyDown:
-    case effEditKeyUp: {
-        if (!editor) {
-            return 0;
+        case effProcessEvents:
+            return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+        case effCanBeAutomated:
+            return canParameterBeAutomated(index) ? 1 : 0;
+        case effString2Parameter:
+            return text && isParameterIndex(index) && string2parameter(index, text) ? 1 : 0;
+        case effGetProgramNameIndexed:
+            return text && getProgramNameIndexed(static_cast<VstInt32>(value), index, text) ? 1 : 0;
+        case effGetPlugCategory:
+            return getPlugCategory();
+        case effSetBypass:
+            return setBypass(value != 0) ? 1 : 0;
+        case effGetEffectName:
+            return text && getEffectName(text) ? 1 : 0;
+        case effGetVendorString:
+            return text && getVendorString(text) ? 1 : 0;
+        case effGetProductString:
+            return text && getProductString(text) ? 1 : 0;
+        case effGetVendorVersion:
+            return getVendorVersion();
+        case effCanDo:
+            return text ? canDo(text) : 0;
+        case effGetTailSize:
+            return getTailSize();
+        case effGetVstVersion:
+            return getVstVersion();
+        case effEditKeyDown:
+        case effEditKeyUp: {
+            if (!editor) {
+                return 0;
+            }
+            VstKeyCode key{index, static_cast<unsigned char>(value),
+                           static_cast<unsigned char>(opt)};
+            bool used = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+            return used ? 1 : 0;
         }
-        VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};
-        bool used = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
-        return used ? 1 : 0;
-    }
-    case effSetEditKnobMode:
-        return editor && editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0;
-    case effVendorSpecific:
-        return vendorSpecific(index, value, ptr, opt);
-    case effSetTotalSampleToProcess:
-        return value;
-    default:
-        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+        case effSetEditKnobMode:
+            return editor && editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0;
+        case effVendorSpecific:
+            return vendorSpecific(index, value, ptr, opt);
+        case effSetTotalSampleToProcess:
+            return value;
+        default:
+            return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 

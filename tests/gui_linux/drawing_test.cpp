@@ -169,7 +169,7 @@ TEST(CairoDrawContext, EllipsesAndArcsKeepToTheirRectangleAndAngles) {
     context.drawArc(CRect{50, 50, 100, 100}, 0, 90, kDrawFilled);
     canvas.read();
     EXPECT_EQ(canvas.alpha(20, 20), 255);
-    EXPECT_EQ(canvas.alpha(1, 1), 0);    // a corner of the box
+    EXPECT_EQ(canvas.alpha(1, 1), 0);      // a corner of the box
     EXPECT_EQ(canvas.alpha(85, 65), 255);  // upper right of the arc's centre
     EXPECT_EQ(canvas.alpha(65, 65), 0);    // upper left
     EXPECT_EQ(canvas.alpha(85, 85), 0);    // lower right

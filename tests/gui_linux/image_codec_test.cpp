@@ -48,8 +48,8 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 
 TEST(CairoImageCodec, DecodesPngWithPremultipliedAlpha) {
     // Opaque red, green at alpha 0x80 (premultiplied), transparent, opaque white.
-    const std::vector<std::uint32_t> argb = {0xFFFF0000u, 0x80008000u, 0x00000000u, 0xFFFFFFFFu,
-                                             0xFF0000FFu, 0x40404040u};
+    const std::vector<std::uint32_t> argb = {0xFFFF0000u, 0x80008000u, 0x00000000u,
+                                             0xFFFFFFFFu, 0xFF0000FFu, 0x40404040u};
     std::vector<unsigned char> png = EncodePng(CAIRO_FORMAT_ARGB32, argb, 3, 2);
     PixelImage image;
     ASSERT_TRUE(platform::DecodeImage(png.data(), png.size(), image));
@@ -61,8 +61,8 @@ TEST(CairoImageCodec, DecodesPngWithPremultipliedAlpha) {
     std::vector<unsigned char> rgb =
         EncodePng(CAIRO_FORMAT_RGB24, {0x00123456u, 0x00FFFFFFu}, 2, 1);
     std::string path = ::testing::TempDir() + "gui_cairo_rgb.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()),
-                                                static_cast<std::streamsize>(rgb.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
     PixelImage fromFile;
     ASSERT_TRUE(platform::DecodeImageFile(path, fromFile));
     EXPECT_EQ(fromFile.pixels, (std::vector<std::uint32_t>{0xFF123456u, 0xFFFFFFFFu}));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editor/render_request.h"
+#include "tests/gui_linux/x11_host_window.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
-#include "tests/gui_linux/x11_host_window.h"
 
 namespace {
 

@@ -23,7 +23,8 @@ struct Pixels {
     std::vector<std::uint8_t> rgba;
 
     CColor at(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
         return CColor{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
     bool lit(int x, int y) const { return at(x, y).alpha != 0; }
@@ -59,8 +60,8 @@ struct Pixels {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "rgba(" << int(actual.red) << "," << int(actual.green) << "," << int(actual.blue) << ","
-           << int(actual.alpha) << "), expected rgba(" << int(expected.red) << ","
+           << "rgba(" << int(actual.red) << "," << int(actual.green) << "," << int(actual.blue)
+           << "," << int(actual.alpha) << "), expected rgba(" << int(expected.red) << ","
            << int(expected.green) << "," << int(expected.blue) << "," << int(expected.alpha) << ")";
 }
 
@@ -187,10 +188,10 @@ TEST_P(Drawing, EllipsesAndArcs) {
         std::pair<int, int> inside, outside;
     };
     const Case cases[] = {
-        {0, 90, {30, 10}, {30, 30}},    // upper right, not lower right
-        {90, 180, {10, 10}, {30, 10}},  // upper left
-        {180, 270, {10, 30}, {30, 30}}, // lower left
-        {315, 45, {36, 20}, {20, 4}},   // across three o'clock
+        {0, 90, {30, 10}, {30, 30}},     // upper right, not lower right
+        {90, 180, {10, 10}, {30, 10}},   // upper left
+        {180, 270, {10, 30}, {30, 30}},  // lower left
+        {315, 45, {36, 20}, {20, 4}},    // across three o'clock
         {-45, 45, {36, 20}, {4, 20}},
     };
     for (const Case& c : cases) {
@@ -313,7 +314,8 @@ TEST_F(Text, AlignedAndCentredInTheRectangle) {
         double inkCentre;
     };
     double halfWidth = dc().getStringWidth("HH") / 2;
-    for (Case c : {Case{kLeftText, 20 + halfWidth}, Case{kCenterText, 100}, Case{kRightText, 180 - halfWidth}}) {
+    for (Case c : {Case{kLeftText, 20 + halfWidth}, Case{kCenterText, 100},
+                   Case{kRightText, 180 - halfWidth}}) {
         image = platform::CreateImageContext(200, 60);
         font("Arial", 20);
         dc().drawString("HH", CRect{20, 0, 180, 60}, c.align);
@@ -338,7 +340,8 @@ TEST_F(Text, UsesTheFontColourWithItsAlpha) {
     dc().drawString("I", CRect{0, 0, 200, 60}, kCenterText, false);
     Pixels p = pixels();
     CRect ink = p.ink();
-    CColor middle = p.at(static_cast<int>((ink.left + ink.right) / 2), static_cast<int>((ink.top + ink.bottom) / 2));
+    CColor middle = p.at(static_cast<int>((ink.left + ink.right) / 2),
+                         static_cast<int>((ink.top + ink.bottom) / 2));
     EXPECT_TRUE(Near(middle, CColor{0, 0, 255, 255}, 0));
 }
 
@@ -364,7 +367,8 @@ TEST(BitmapDrawing, BlendsWithAlphaOverOtherPixels) {
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
             bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
-            EXPECT_TRUE(Near(p.at(x, y), inside ? CColor{128, 0, 127, 255} : kBlue)) << x << "," << y;
+            EXPECT_TRUE(Near(p.at(x, y), inside ? CColor{128, 0, 127, 255} : kBlue))
+                << x << "," << y;
         }
     }
 }

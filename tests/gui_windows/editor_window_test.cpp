@@ -15,9 +15,9 @@
 namespace {
 
 using mv::os::CaptureWindow;
+using mv::os::PumpEvents;
 using mv::test::PaintCounter;
 using mv::test::ParentWindow;
-using mv::os::PumpEvents;
 
 mv::host::PluginBinary& Plugin() {
     static mv::host::PluginBinary binary(mv::host::PluginBesideExecutable());
@@ -89,7 +89,8 @@ TEST_F(EditorWindow, ShowsThePictureThePlugInPaints) {
             std::uint32_t shown = shot.at(x, y);
             marker += shown == 0x010203u;  // left unpainted
             if (x < 130 && y < 120) continue;
-            const unsigned char* p = &picture[(static_cast<size_t>(y) * 400 + static_cast<size_t>(x)) * 4];
+            const unsigned char* p =
+                &picture[(static_cast<size_t>(y) * 400 + static_cast<size_t>(x)) * 4];
             std::uint32_t drawn = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
             differing += shown != drawn;
         }

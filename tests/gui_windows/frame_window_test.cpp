@@ -16,8 +16,8 @@ namespace {
 
 using mv::os::CaptureFrom;
 using mv::os::CaptureWindow;
-using mv::test::ParentWindow;
 using mv::os::PumpEvents;
+using mv::test::ParentWindow;
 
 struct MouseEvent {
     char kind;  // 'd'own, 'u'p, 'm'oved
@@ -192,7 +192,8 @@ TEST_F(FrameWindow, CapturedDragOutsideTheWindowArrivesInOrder) {
 }
 
 LPARAM At(int x, int y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
+                      static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
 TEST_F(FrameWindow, ButtonAndModifierBitsOfEachMessage) {
@@ -208,7 +209,8 @@ TEST_F(FrameWindow, ButtonAndModifierBitsOfEachMessage) {
         {WM_LBUTTONUP, 0, false, 'u', kLButton},
         {WM_MBUTTONDOWN, MK_MBUTTON, false, 'd', kMButton},
         {WM_MBUTTONUP, 0, false, 'u', kMButton},
-        {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT | MK_CONTROL, false, 'd', kRButton | kShift | kControl},
+        {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT | MK_CONTROL, false, 'd',
+         kRButton | kShift | kControl},
         {WM_RBUTTONUP, MK_SHIFT, false, 'u', kRButton | kShift},
         {WM_LBUTTONDOWN, MK_LBUTTON, true, 'd', kLButton | kAlt},
         {WM_LBUTTONUP, 0, true, 'u', kLButton | kAlt},
@@ -296,7 +298,8 @@ TEST(FrameWindows, NoWindowForAParentThatIsNone) {
         void mouseUp(CPoint, std::int32_t) override {}
         void mouseMoved(CPoint, std::int32_t) override {}
     } client;
-    EXPECT_EQ(platform::CreateChildWindow(reinterpret_cast<void*>(0x1234560), 400, 400, client), nullptr);
+    EXPECT_EQ(platform::CreateChildWindow(reinterpret_cast<void*>(0x1234560), 400, 400, client),
+              nullptr);
     HWND gone = nullptr;
     {
         ParentWindow closed;

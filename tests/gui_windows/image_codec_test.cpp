@@ -45,7 +45,8 @@ TEST(DataResources, MissingOnesAreNotFoundAndLeaveTheOutputs) {
     EXPECT_FALSE(platform::FindDataResource("#1", none.data, none.size));
     EXPECT_FALSE(platform::FindDataResource("NO_SUCH_IMAGE", none.data, none.size));
     EXPECT_FALSE(platform::FindDataResource("", none.data, none.size));
-    EXPECT_FALSE(platform::FindDataResource(static_cast<const char*>(nullptr), none.data, none.size));
+    EXPECT_FALSE(
+        platform::FindDataResource(static_cast<const char*>(nullptr), none.data, none.size));
     EXPECT_EQ(none.data, reinterpret_cast<const void*>(0x1));
     EXPECT_EQ(none.size, 77u);
 }
@@ -53,15 +54,16 @@ TEST(DataResources, MissingOnesAreNotFoundAndLeaveTheOutputs) {
 ::testing::AssertionResult PixelsNear(const std::vector<std::uint32_t>& actual,
                                       const std::vector<std::uint32_t>& expected) {
     if (actual.size() != expected.size()) {
-        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
+        return ::testing::AssertionFailure()
+               << actual.size() << " pixels, expected " << expected.size();
     }
     for (size_t i = 0; i < actual.size(); ++i) {
         for (int shift = 0; shift < 32; shift += 8) {
             int a = (actual[i] >> shift) & 0xFF;
             int e = (expected[i] >> shift) & 0xFF;
             if (std::abs(a - e) > 1) {
-                return ::testing::AssertionFailure() << "pixel " << i << ": " << std::hex << actual[i]
-                                                     << ", expected " << expected[i];
+                return ::testing::AssertionFailure() << "pixel " << i << ": " << std::hex
+                                                     << actual[i] << ", expected " << expected[i];
             }
         }
     }
@@ -123,7 +125,8 @@ TEST(DecodeImageFile, ReadsAFileNamedInTheSystemCodePage) {
 
     Resource png;
     ASSERT_TRUE(platform::FindDataResource(0, png.data, png.size));
-    HANDLE file = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file =
+        CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, png.data, static_cast<DWORD>(png.size), &written, nullptr);
@@ -150,8 +153,9 @@ TEST(CBitmapResources, LoadByNumberAndName) {
         CBitmap* bitmap;
         double width;
     };
-    for (Case c : {Case{new CBitmap(0), 2}, Case{new CBitmap("#3"), 3}, Case{new CBitmap("CHECKER"), 2},
-                   Case{new CBitmap(1), 0}, Case{new CBitmap(7), 0}}) {
+    for (Case c :
+         {Case{new CBitmap(0), 2}, Case{new CBitmap("#3"), 3}, Case{new CBitmap("CHECKER"), 2},
+          Case{new CBitmap(1), 0}, Case{new CBitmap(7), 0}}) {
         EXPECT_EQ(c.bitmap->isLoaded(), c.width > 0);
         EXPECT_EQ(c.bitmap->getWidth(), c.width);
         c.bitmap->forget();

@@ -44,7 +44,9 @@ struct NumberCase {
     VstIntPtr answer;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Numbers : public RunningPlugin, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -115,8 +117,8 @@ TEST_F(Names, ProgramNameCanBeReplaced) {
         std::string given, readBack;
     };
     const std::string longName = "A program name well beyond the limit of 24";
-    for (const Case& c : {Case{"Live set", "Live set"}, Case{"", ""},
-                          Case{longName, longName.substr(0, 24)}}) {
+    for (const Case& c :
+         {Case{"Live set", "Live set"}, Case{"", ""}, Case{longName, longName.substr(0, 24)}}) {
         std::vector<char> text(c.given.begin(), c.given.end());
         text.push_back('\0');
         host.dispatch(effSetProgramName, 0, 0, text.data());
@@ -265,8 +267,12 @@ TEST_F(RunningPlugin, BadChunkArgumentsAreRefusedWithoutHarm) {
     struct Case {
         void* data;
         VstIntPtr size;
-    } cases[] = {{nullptr, 260}, {&marker, -4}, {&marker, 0}, {&marker, 3},
-                 {garbage.data(), VstIntPtr(garbage.size())}, {&marker, VstIntPtr(1) << 40}};
+    } cases[] = {{nullptr, 260},
+                 {&marker, -4},
+                 {&marker, 0},
+                 {&marker, 3},
+                 {garbage.data(), VstIntPtr(garbage.size())},
+                 {&marker, VstIntPtr(1) << 40}};
     for (const Case& c : cases) host.dispatch(effSetChunk, 0, c.size, c.data);
     std::vector<float> fresh(65, 0.0f);
     fresh[0] = -1000.0f;
@@ -279,9 +285,9 @@ TEST_F(Parameters, MissingParametersReadZeroAndIgnoreWrites) {
     void* data = nullptr;
     const VstIntPtr bytes = host.dispatch(effGetChunk, 0, 0, &data);
     const auto* raw = static_cast<const unsigned char*>(data);
-    const std::vector<unsigned char> before =
-        data != nullptr && bytes > 0 ? std::vector<unsigned char>(raw, raw + bytes)
-                                     : std::vector<unsigned char>();
+    const std::vector<unsigned char> before = data != nullptr && bytes > 0
+                                                  ? std::vector<unsigned char>(raw, raw + bytes)
+                                                  : std::vector<unsigned char>();
 
     for (VstInt32 index : {0, 1, -1, 1000}) {
         EXPECT_EQ(host.getParameter(index), 0.0f) << "index " << index;
@@ -292,9 +298,9 @@ TEST_F(Parameters, MissingParametersReadZeroAndIgnoreWrites) {
     data = nullptr;
     const VstIntPtr bytesAfter = host.dispatch(effGetChunk, 0, 0, &data);
     raw = static_cast<const unsigned char*>(data);
-    const std::vector<unsigned char> after =
-        data != nullptr && bytesAfter > 0 ? std::vector<unsigned char>(raw, raw + bytesAfter)
-                                          : std::vector<unsigned char>();
+    const std::vector<unsigned char> after = data != nullptr && bytesAfter > 0
+                                                 ? std::vector<unsigned char>(raw, raw + bytesAfter)
+                                                 : std::vector<unsigned char>();
     EXPECT_EQ(after, before) << "the saved state changed";
 }
 

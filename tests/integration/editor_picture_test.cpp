@@ -46,7 +46,9 @@ private:
     std::vector<unsigned char> rgba;
 };
 
-bool Near(int value, int expected, int tolerance) { return std::abs(value - expected) <= tolerance; }
+bool Near(int value, int expected, int tolerance) {
+    return std::abs(value - expected) <= tolerance;
+}
 
 class EditorPicture : public RunningPlugin {
 protected:

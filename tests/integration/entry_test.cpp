@@ -55,15 +55,13 @@ TEST_P(Entry, AsksTheHostVersionFirstAndBuildsAnEffectUnlessItIsZero) {
     host.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(, Entry,
-                         ::testing::Values(EntryCase{"VSTPluginMain", 2400, true},
-                                           EntryCase{"VSTPluginMain", 2, true},
-                                           EntryCase{"VSTPluginMain", 0, false},
-                                           EntryCase{"main", 2400, true},
-                                           EntryCase{"main", 0, false},
-                                           EntryCase{"MAIN", 2400, true},
-                                           EntryCase{"MAIN", 0, false}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    , Entry,
+    ::testing::Values(EntryCase{"VSTPluginMain", 2400, true}, EntryCase{"VSTPluginMain", 2, true},
+                      EntryCase{"VSTPluginMain", 0, false}, EntryCase{"main", 2400, true},
+                      EntryCase{"main", 0, false}, EntryCase{"MAIN", 2400, true},
+                      EntryCase{"MAIN", 0, false}),
+    CaseName);
 
 // Hosts load a plug-in twice in a row and keep both: each call is an
 // instance of its own.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -83,7 +83,9 @@ struct AudioCase {
     bool timeInfo;
 };
 
-void PrintTo(const AudioCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Audio : public RunningPlugin, public ::testing::WithParamInterface<AudioCase> {
 protected:
@@ -122,15 +124,16 @@ TEST_P(Audio, PassesThroughUnchanged) {
         EXPECT_TRUE(known.count(r.value) == 1) << "filter " << r.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Audio,
-    ::testing::Values(AudioCase{"Float", false, false, true},
-                      AudioCase{"FloatInPlace", false, true, true},
-                      AudioCase{"FloatNoHostTime", false, false, false},
-                      AudioCase{"Double", true, false, true},
-                      AudioCase{"DoubleInPlace", true, true, true},
-                      AudioCase{"DoubleNoHostTime", true, false, false}),
-    [](const ::testing::TestParamInfo<AudioCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Audio,
+                         ::testing::Values(AudioCase{"Float", false, false, true},
+                                           AudioCase{"FloatInPlace", false, true, true},
+                                           AudioCase{"FloatNoHostTime", false, false, false},
+                                           AudioCase{"Double", true, false, true},
+                                           AudioCase{"DoubleInPlace", true, true, true},
+                                           AudioCase{"DoubleNoHostTime", true, false, false}),
+                         [](const ::testing::TestParamInfo<AudioCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // What Ardour does on these machines: open, ask version, names, category and
 // several canDo texts, process 1024-frame blocks at 48 kHz with the transport

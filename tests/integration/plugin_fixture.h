@@ -97,16 +97,18 @@ inline bool IsQuery(VstInt32 opcode) {
         case audioMasterGetProductString:
         case audioMasterGetVendorVersion:
         case audioMasterCanDo:
-        case audioMasterGetLanguage: return true;
-        default: return false;
+        case audioMasterGetLanguage:
+            return true;
+        default:
+            return false;
     }
 }
 
 inline std::string Describe(const std::vector<host::HostRequest>& requests) {
     std::string text;
     for (const host::HostRequest& r : requests)
-        text += host::HostOpcodeName(r.opcode) + "(index " + std::to_string(r.index) +
-                ", value " + std::to_string(r.value) + ") ";
+        text += host::HostOpcodeName(r.opcode) + "(index " + std::to_string(r.index) + ", value " +
+                std::to_string(r.value) + ") ";
     return text.empty() ? "no requests" : text;
 }
 

@@ -56,9 +56,10 @@ TEST(CVeST, MidiEventsFillTheRingAndOtherEventsAreSkipped) {
         VstInt32 numEvents;
         VstIntPtr reserved;
         VstEvent* events[5];
-    } list{4, 0, {reinterpret_cast<VstEvent*>(&notes[0]), &sysex,
-                  reinterpret_cast<VstEvent*>(&notes[1]), reinterpret_cast<VstEvent*>(&notes[2]),
-                  nullptr}};
+    } list{4,
+           0,
+           {reinterpret_cast<VstEvent*>(&notes[0]), &sysex, reinterpret_cast<VstEvent*>(&notes[1]),
+            reinterpret_cast<VstEvent*>(&notes[2]), nullptr}};
     EXPECT_EQ(effect->processEvents(reinterpret_cast<VstEvents*>(&list)), 1);
     EXPECT_EQ(effect->midiWrite, 3);
 
@@ -140,12 +141,13 @@ TEST(CVeST, DestructionWithoutFontsStillDeletesTheRuntime) {
 TEST(CVeST, GetParameterNarrowsToTheNearestFloat) {
     auto* runtime = new RecordingRuntime;
     runtime->AddSlider(0, 10, 0.001);
-    std::unique_ptr<CVeST> effect(CreateVeST(runtime, RuntimeCallbacks(), UnitHost::Callback, 1, 1));
+    std::unique_ptr<CVeST> effect(
+        CreateVeST(runtime, RuntimeCallbacks(), UnitHost::Callback, 1, 1));
     runtime->SliderAt(1) = 3;
     EXPECT_EQ(effect->getParameter(0), 0.3f);
     AEffect* aeffect = effect->getAeffect();
     EXPECT_EQ(aeffect->getParameter(aeffect, 0), 0.3f);
-    EXPECT_EQ(aeffect->getParameter(aeffect, 1), 0.0f);   // beyond the parameters
+    EXPECT_EQ(aeffect->getParameter(aeffect, 1), 0.0f);  // beyond the parameters
     EXPECT_EQ(aeffect->getParameter(aeffect, -1), 0.0f);
     aeffect->setParameter(aeffect, 5, 1.0f);
     EXPECT_EQ(runtime->SliderAt(1), 3);

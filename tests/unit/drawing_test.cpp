@@ -46,8 +46,14 @@ TEST(ColorBytes, ComponentsBecomeClampedBytes) {
     struct Case {
         double component;
         int byte;
-    } cases[] = {{1, 255}, {0.5, 127}, {0.95, 242}, {1.2, 255}, {-0.1, 0}, {1e10, 0},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}, {0, 0}};
+    } cases[] = {{1, 255},
+                 {0.5, 127},
+                 {0.95, 242},
+                 {1.2, 255},
+                 {-0.1, 0},
+                 {1e10, 0},
+                 {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CRunelGraphics::ColorByte(c.component), c.byte) << c.component;
     }

@@ -67,6 +67,6 @@ TEST_F(Editor, OneEditorOfAFixedSizeAndNoRepaintWhileClosed) {
 TEST_F(Editor, AClosedEditorStillRendersItsPicture) {
     std::vector<std::uint8_t> pixels = editor()->render();
     ASSERT_EQ(pixels.size(), 400u * 400u * 4u);
-    EXPECT_EQ(pixels[3], 255);  // opaque
+    EXPECT_EQ(pixels[3], 255);                 // opaque
     EXPECT_EQ(editor()->getFrame(), nullptr);  // and closed again
 }

@@ -1,4 +1,5 @@
-// An in-process instance of the effect, assembled as the exported entry does, with the history step reachable as a drawn frame would run it.
+// An in-process instance of the effect, assembled as the exported entry does, with the history step
+// reachable as a drawn frame would run it.
 #pragma once
 
 #include <cmath>
@@ -9,7 +10,6 @@
 #include "shell/instance.h"
 #include "unit_host.h"
 
-
 class TRunelEffectProbe {
 public:
     static void HistoryStep(TRunelEffect& effect) { effect.HistoryStep(); }
@@ -17,9 +17,7 @@ public:
 
 class EffectInstance {
 public:
-    EffectInstance() : aeffect(CreatePluginInstance(UnitHost::Callback)) {
-        dispatch(effOpen);
-    }
+    EffectInstance() : aeffect(CreatePluginInstance(UnitHost::Callback)) { dispatch(effOpen); }
     ~EffectInstance() { dispatch(effClose); }
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,

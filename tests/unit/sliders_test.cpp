@@ -8,11 +8,11 @@ TEST(Sliders, HostValuesAreQuantisedToMultiplesOfTheStep) {
     struct Case {
         double minimum, maximum, step, host, expected;
     } cases[] = {
-        {0, 10, 1, 0.25, 3},    // 2.5 rounds up
+        {0, 10, 1, 0.25, 3},  // 2.5 rounds up
         {0, 10, 1, 0.24, 2},
-        {0.5, 10.5, 1, 0, 1},   // multiples of the step from 0, not from the minimum
+        {0.5, 10.5, 1, 0, 1},  // multiples of the step from 0, not from the minimum
         {0, 10, 0.5, 0.33, 3.5},
-        {0, 10, 1, 2.0, 20},    // not clamped to the range
+        {0, 10, 1, 2.0, 20},      // not clamped to the range
         {0, 10, 0, 0.123, 1.23},  // a step of 0 keeps the value unquantised
     };
     for (const Case& c : cases) {
@@ -33,7 +33,7 @@ TEST(Sliders, OnlyARealChangeRunsTheSliderSection) {
     EXPECT_EQ(runtime.ran.size(), 1u);
 
     runtime.SetSliderNormalized(0, 0.5);  // the value already held
-    runtime.SliderAt(1) = 5.000005;      // within 0.00001 of the next request
+    runtime.SliderAt(1) = 5.000005;       // within 0.00001 of the next request
     runtime.SetSliderNormalized(0, 0.5);
     EXPECT_EQ(runtime.ran.size(), 1u);
     EXPECT_DOUBLE_EQ(runtime.GetSliderNormalized(0), 0.5000005);

@@ -91,12 +91,9 @@ TEST(StateChunk, BadChunksChangeNothingAndReadNothingBeyondTheirSize) {
         const void* data;
         std::int32_t size;
     } cases[] = {
-        {"null data", nullptr, 400},
-        {"negative size", noMarker.data(), -8},
-        {"no marker", noMarker.data(), 12},
-        {"NaN first", nanFirst.data(), 12},
-        {"three bytes", noMarker.data(), 3},
-        {"empty", noMarker.data(), 0},
+        {"null data", nullptr, 400},         {"negative size", noMarker.data(), -8},
+        {"no marker", noMarker.data(), 12},  {"NaN first", nanFirst.data(), 12},
+        {"three bytes", noMarker.data(), 3}, {"empty", noMarker.data(), 0},
     };
     for (const Case& c : cases) {
         RecordingRuntime runtime;
@@ -143,7 +140,8 @@ TEST(FileChannels, AClosedNamedWriteChannelWritesOneBytePerValue) {
         }
     }  // destruction closes the channel
     std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, (std::vector<char>{'A', 'B', 'B', '\xFF'}));
     file.close();
     std::remove(path.c_str());

@@ -11,15 +11,15 @@ struct UnitHost {
 
     static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr value, void*, float) {
         switch (opcode) {
-        case audioMasterVersion:
-            return version;
-        case audioMasterGetTime:
-            return reinterpret_cast<VstIntPtr>(timeInfo);
-        case audioMasterWantMidi:
-            wantMidiRequests += value == 1;
-            return 1;
-        default:
-            return 0;
+            case audioMasterVersion:
+                return version;
+            case audioMasterGetTime:
+                return reinterpret_cast<VstIntPtr>(timeInfo);
+            case audioMasterWantMidi:
+                wantMidiRequests += value == 1;
+                return 1;
+            default:
+                return 0;
         }
     }
 };

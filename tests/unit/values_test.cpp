@@ -11,11 +11,20 @@ TEST(ToInt, TruncatesAfterANudgeAwayFromZero) {
         double x;
         std::int32_t expected;
     } cases[] = {
-        {2.99995, 3},          {-2.99995, -3},         {2.9998, 2},
-        {0.0, 0},              {-0.0, 0},              {0.99995, 1},
-        {2147483647.0, 2147483647}, {-2147483648.0, INT32_MIN}, {2147483648.0, INT32_MIN},
-        {-2147483649.0, INT32_MIN}, {nan, INT32_MIN},   {inf, INT32_MIN},
-        {-inf, INT32_MIN},     {1e300, INT32_MIN},
+        {2.99995, 3},
+        {-2.99995, -3},
+        {2.9998, 2},
+        {0.0, 0},
+        {-0.0, 0},
+        {0.99995, 1},
+        {2147483647.0, 2147483647},
+        {-2147483648.0, INT32_MIN},
+        {2147483648.0, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {nan, INT32_MIN},
+        {inf, INT32_MIN},
+        {-inf, INT32_MIN},
+        {1e300, INT32_MIN},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToInt(c.x), c.expected) << c.x;

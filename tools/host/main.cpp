@@ -33,9 +33,10 @@ using mv::host::TestHost;
 
 constexpr int kMaxChannels = 64;
 
-constexpr const char* kCanDoTexts[] = {"receiveVstMidiEvent", "receiveVstEvents",
-                                       "sendVstMidiEvent", "sendVstEvents", "bypass", "offline",
-                                       "midiProgramNames"};
+constexpr const char* kCanDoTexts[] = {
+    "receiveVstMidiEvent", "receiveVstEvents", "sendVstMidiEvent",
+    "sendVstEvents",       "bypass",           "offline",
+    "midiProgramNames"};
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
@@ -69,7 +70,8 @@ void Describe(TestHost& host, const char* entryName) {
     std::printf("product: \"%s\"\n", start.product.c_str());
     std::printf("vendor version: %ld\n", static_cast<long>(host.dispatch(effGetVendorVersion)));
     std::printf("VST version: %ld\n", static_cast<long>(host.dispatch(effGetVstVersion)));
-    std::printf("unique ID: %d (0x%08X)\n", effect->uniqueID, static_cast<unsigned>(effect->uniqueID));
+    std::printf("unique ID: %d (0x%08X)\n", effect->uniqueID,
+                static_cast<unsigned>(effect->uniqueID));
     std::printf("plug-in version: %d\n", effect->version);
     std::printf("programs: %d\n", effect->numPrograms);
     std::printf("parameters: %d\n", effect->numParams);
@@ -103,8 +105,7 @@ void Describe(TestHost& host, const char* entryName) {
     std::printf("chunk size: %ld\n", static_cast<long>(chunkBytes));
     if (chunk != nullptr && chunkBytes >= 4) {
         const auto* bytes = static_cast<const unsigned char*>(chunk);
-        std::printf("chunk starts: %02X %02X %02X %02X\n", bytes[0], bytes[1], bytes[2],
-                    bytes[3]);
+        std::printf("chunk starts: %02X %02X %02X %02X\n", bytes[0], bytes[1], bytes[2], bytes[3]);
     }
 
     // One block of silence, as a host runs audio before it saves or closes.

@@ -8,7 +8,9 @@
 
 namespace mv::host {
 
-PluginBinary::PluginBinary(std::string path) : path_(std::move(path)) { library_.open(path_); }
+PluginBinary::PluginBinary(std::string path) : path_(std::move(path)) {
+    library_.open(path_);
+}
 
 PluginEntry PluginBinary::entry(const char* name) const {
     return reinterpret_cast<PluginEntry>(library_.symbol(name));
@@ -20,7 +22,9 @@ const char* PluginBinary::firstEntryName() const {
     return nullptr;
 }
 
-const char* PluginFileName() { return MV_PLUGIN_FILE; }
+const char* PluginFileName() {
+    return MV_PLUGIN_FILE;
+}
 
 std::string PluginBesideExecutable() {
     return os::ExecutableFolder() + os::PathSeparator() + PluginFileName();

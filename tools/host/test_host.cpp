@@ -43,27 +43,48 @@ std::string TextOf(const std::vector<char>& buffer) {
 
 std::string HostOpcodeName(VstInt32 opcode) {
     switch (opcode) {
-        case audioMasterAutomate: return "audioMasterAutomate";
-        case audioMasterVersion: return "audioMasterVersion";
-        case audioMasterCurrentId: return "audioMasterCurrentId";
-        case audioMasterIdle: return "audioMasterIdle";
-        case audioMasterWantMidi: return "audioMasterWantMidi";
-        case audioMasterGetTime: return "audioMasterGetTime";
-        case audioMasterProcessEvents: return "audioMasterProcessEvents";
-        case audioMasterIOChanged: return "audioMasterIOChanged";
-        case audioMasterSizeWindow: return "audioMasterSizeWindow";
-        case audioMasterGetSampleRate: return "audioMasterGetSampleRate";
-        case audioMasterGetBlockSize: return "audioMasterGetBlockSize";
-        case audioMasterGetCurrentProcessLevel: return "audioMasterGetCurrentProcessLevel";
-        case audioMasterGetVendorString: return "audioMasterGetVendorString";
-        case audioMasterGetProductString: return "audioMasterGetProductString";
-        case audioMasterGetVendorVersion: return "audioMasterGetVendorVersion";
-        case audioMasterCanDo: return "audioMasterCanDo";
-        case audioMasterGetLanguage: return "audioMasterGetLanguage";
-        case audioMasterUpdateDisplay: return "audioMasterUpdateDisplay";
-        case audioMasterBeginEdit: return "audioMasterBeginEdit";
-        case audioMasterEndEdit: return "audioMasterEndEdit";
-        default: return "audioMaster#" + std::to_string(opcode);
+        case audioMasterAutomate:
+            return "audioMasterAutomate";
+        case audioMasterVersion:
+            return "audioMasterVersion";
+        case audioMasterCurrentId:
+            return "audioMasterCurrentId";
+        case audioMasterIdle:
+            return "audioMasterIdle";
+        case audioMasterWantMidi:
+            return "audioMasterWantMidi";
+        case audioMasterGetTime:
+            return "audioMasterGetTime";
+        case audioMasterProcessEvents:
+            return "audioMasterProcessEvents";
+        case audioMasterIOChanged:
+            return "audioMasterIOChanged";
+        case audioMasterSizeWindow:
+            return "audioMasterSizeWindow";
+        case audioMasterGetSampleRate:
+            return "audioMasterGetSampleRate";
+        case audioMasterGetBlockSize:
+            return "audioMasterGetBlockSize";
+        case audioMasterGetCurrentProcessLevel:
+            return "audioMasterGetCurrentProcessLevel";
+        case audioMasterGetVendorString:
+            return "audioMasterGetVendorString";
+        case audioMasterGetProductString:
+            return "audioMasterGetProductString";
+        case audioMasterGetVendorVersion:
+            return "audioMasterGetVendorVersion";
+        case audioMasterCanDo:
+            return "audioMasterCanDo";
+        case audioMasterGetLanguage:
+            return "audioMasterGetLanguage";
+        case audioMasterUpdateDisplay:
+            return "audioMasterUpdateDisplay";
+        case audioMasterBeginEdit:
+            return "audioMasterBeginEdit";
+        case audioMasterEndEdit:
+            return "audioMasterEndEdit";
+        default:
+            return "audioMaster#" + std::to_string(opcode);
     }
 }
 
@@ -101,13 +122,15 @@ TestHost::TestHost() {
     timeInfo_.timeSigDenominator = 4;
     timeInfo_.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
     // What the plug-in may ask about this host.
-    for (const char* text : {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
-                             "receiveVstEvents", "receiveVstMidiEvent", "sizeWindow",
-                             "supplyIdle", "startStopProcess"})
+    for (const char* text :
+         {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
+          "receiveVstMidiEvent", "sizeWindow", "supplyIdle", "startStopProcess"})
         canDo_[text] = 1;
 }
 
-TestHost::~TestHost() { close(); }
+TestHost::~TestHost() {
+    close();
+}
 
 void TestHost::setTimeInfo(const VstTimeInfo& info) {
     timeInfo_ = info;
@@ -276,25 +299,43 @@ VstIntPtr TestHost::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
     }
 
     switch (opcode) {
-        case audioMasterVersion: return hostVersion_;
-        case audioMasterCurrentId: return effect != nullptr ? effect->uniqueID : 0;
-        case audioMasterWantMidi: return 1;
+        case audioMasterVersion:
+            return hostVersion_;
+        case audioMasterCurrentId:
+            return effect != nullptr ? effect->uniqueID : 0;
+        case audioMasterWantMidi:
+            return 1;
         case audioMasterGetTime:
             return timeInfoValid_ ? reinterpret_cast<VstIntPtr>(&timeInfo_) : 0;
-        case audioMasterIOChanged: return 1;
-        case audioMasterSizeWindow: return 1;
-        case audioMasterGetSampleRate: return static_cast<VstIntPtr>(sampleRate_.load());
-        case audioMasterGetBlockSize: return blockSize_;
-        case audioMasterGetCurrentProcessLevel: return tInAudio ? 2 : 1;
-        case audioMasterGetVendorString: CopyText(ptr, "Morrowvantage", kVstMaxVendorStrLen); return 1;
-        case audioMasterGetProductString: CopyText(ptr, "mvhost", kVstMaxProductStrLen); return 1;
-        case audioMasterGetVendorVersion: return 1000;
-        case audioMasterCanDo: return canDoAnswer;
-        case audioMasterGetLanguage: return 1;
-        case audioMasterUpdateDisplay: return 1;
+        case audioMasterIOChanged:
+            return 1;
+        case audioMasterSizeWindow:
+            return 1;
+        case audioMasterGetSampleRate:
+            return static_cast<VstIntPtr>(sampleRate_.load());
+        case audioMasterGetBlockSize:
+            return blockSize_;
+        case audioMasterGetCurrentProcessLevel:
+            return tInAudio ? 2 : 1;
+        case audioMasterGetVendorString:
+            CopyText(ptr, "Morrowvantage", kVstMaxVendorStrLen);
+            return 1;
+        case audioMasterGetProductString:
+            CopyText(ptr, "mvhost", kVstMaxProductStrLen);
+            return 1;
+        case audioMasterGetVendorVersion:
+            return 1000;
+        case audioMasterCanDo:
+            return canDoAnswer;
+        case audioMasterGetLanguage:
+            return 1;
+        case audioMasterUpdateDisplay:
+            return 1;
         case audioMasterBeginEdit:
-        case audioMasterEndEdit: return 1;
-        default: return 0;
+        case audioMasterEndEdit:
+            return 1;
+        default:
+            return 0;
     }
 }
 

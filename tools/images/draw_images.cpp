@@ -32,7 +32,9 @@ constexpr Rgb kGround = hex(0x0B1416);
 constexpr Rgb kBlue = hex(0x3D8BFF);
 constexpr Rgb kRed = hex(0xE0403A);
 
-void setColor(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+void setColor(cairo_t* cr, Rgb c, double a = 1.0) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
+}
 
 // One box-blur pass along rows (horizontal) or columns over premultiplied
 // ARGB32 pixels; three passes come close to a Gaussian.
@@ -104,8 +106,8 @@ void setTextFont(cairo_t* cr, const char* family, cairo_font_weight_t weight, do
 // Draws `text` centred on x = cx with letters `spacing` px apart beyond their
 // own advance, shrinking the size until the ink fits in `maxWidth`. `y` is the
 // baseline, or the top of the capitals when `fromTop`.
-void caption(cairo_t* cr, const std::string& text, const char* family, cairo_font_weight_t weight, double size,
-             double spacing, double cx, double y, double maxWidth, bool fromTop) {
+void caption(cairo_t* cr, const std::string& text, const char* family, cairo_font_weight_t weight,
+             double size, double spacing, double cx, double y, double maxWidth, bool fromTop) {
     double width = 0, left = 0;
     cairo_text_extents_t all{};
     for (;; size -= 0.25) {
@@ -203,7 +205,8 @@ bool drawLogo(const std::string& path) {
     // The vendor's name, small and spaced, with a glow of its own.
     auto name = [](cairo_t* c) {
         setColor(c, kTeal);
-        caption(c, "VARNHOLME", "Liberation Sans", CAIRO_FONT_WEIGHT_BOLD, 8.5, 1.6, 49.5, 80, 84, false);
+        caption(c, "VARNHOLME", "Liberation Sans", CAIRO_FONT_WEIGHT_BOLD, 8.5, 1.6, 49.5, 80, 84,
+                false);
     };
     glow(cr, w, h, 2, 0.6, 1, name);
     name(cr);
@@ -220,7 +223,8 @@ bool drawCaption(const std::string& path, const std::string& text, Rgb color, bo
     cairo_t* cr = cairo_create(s);
     setColor(cr, color);
     if (top)
-        caption(cr, text, "Liberation Sans Narrow", CAIRO_FONT_WEIGHT_BOLD, 13, 0.5, 49.5, 2, 94, true);
+        caption(cr, text, "Liberation Sans Narrow", CAIRO_FONT_WEIGHT_BOLD, 13, 0.5, 49.5, 2, 94,
+                true);
     else
         caption(cr, text, "Liberation Sans", CAIRO_FONT_WEIGHT_BOLD, 12, 0, 49.5, 96, 94, false);
     cairo_destroy(cr);

@@ -52,8 +52,11 @@ std::string ValidUtf8(const char* text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     while (*bytes) {
         unsigned char lead = *bytes;
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                     : (lead >> 3) == 0x1E ? 4 : 0;
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
         bool valid = length > 0;
         std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
         for (int i = 1; valid && i < length; ++i) {
@@ -62,8 +65,8 @@ std::string ValidUtf8(const char* text) {
         }
         // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
         static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) ||
-                      code > 0x10FFFF)) {
+        if (valid &&
+            (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)) {
             valid = false;
         }
         if (valid) {
@@ -213,8 +216,8 @@ CColor CairoDrawContext::getPoint(const CPoint& point) {
         y >= cairo_image_surface_get_height(surface)) {
         return CColor{0, 0, 0, 0};
     }
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        data + y * cairo_image_surface_get_stride(surface));
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
     std::uint32_t pixel = row[x];
     std::uint32_t alpha = pixel >> 24;
     if (alpha == 0) {
@@ -275,8 +278,7 @@ double CairoDrawContext::getStringWidth(const char* text) {
     return extents.x_advance;
 }
 
-void CairoDrawContext::showText(const std::string& text, double x, double baseline,
-                                double width) {
+void CairoDrawContext::showText(const std::string& text, double x, double baseline, double width) {
     setSource(getFontColor());
     cairo_move_to(cr, x, baseline);
     cairo_show_text(cr, text.c_str());

@@ -13,8 +13,7 @@ namespace {
 
 class CairoImageContext : public ImageContext {
 public:
-    explicit CairoImageContext(cairo_surface_t* surface)
-        : surface(surface), drawContext(surface) {}
+    explicit CairoImageContext(cairo_surface_t* surface) : surface(surface), drawContext(surface) {}
     ~CairoImageContext() override { cairo_surface_destroy(surface); }
     CairoImageContext(const CairoImageContext&) = delete;
     CairoImageContext& operator=(const CairoImageContext&) = delete;

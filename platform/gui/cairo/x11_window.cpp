@@ -31,10 +31,14 @@ std::int32_t Modifiers(unsigned int state) {
 // The button bit of an X button number; 0 for the wheel and extra buttons.
 std::int32_t ButtonBit(unsigned int button) {
     switch (button) {
-        case Button1: return kLButton;
-        case Button2: return kMButton;
-        case Button3: return kRButton;
-        default: return 0;
+        case Button1:
+            return kLButton;
+        case Button2:
+            return kMButton;
+        case Button3:
+            return kRButton;
+        default:
+            return 0;
     }
 }
 
@@ -78,7 +82,10 @@ class X11Window : public Window {
 public:
     X11Window(Display* display, ::Window window, const XWindowAttributes& attributes,
               WindowClient& client)
-        : display(display), window(window), width(attributes.width), height(attributes.height),
+        : display(display),
+          window(window),
+          width(attributes.width),
+          height(attributes.height),
           client(client),
           backBuffer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           dirty{0, 0, static_cast<double>(width), static_cast<double>(height)} {
@@ -246,7 +253,7 @@ private:
     GC gc = nullptr;                           // with image: XPutImage
     XImage image{};                            // over the back buffer's pixels
     cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo-xlib
-    CRect dirty;  // the area waiting for a paint
+    CRect dirty;                               // the area waiting for a paint
     bool alive = true;
 };
 

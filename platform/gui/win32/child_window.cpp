@@ -35,8 +35,8 @@ bool AcquireClass(HMODULE module) {
         if (!RegisterClassExA(&windowClass)) {
             // Left behind by an earlier load of this library, whose window
             // procedure may no longer be where it was.
-            if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS || !UnregisterClassA(kClassName, module) ||
-                !RegisterClassExA(&windowClass)) {
+            if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS ||
+                !UnregisterClassA(kClassName, module) || !RegisterClassExA(&windowClass)) {
                 return false;
             }
         }
@@ -108,7 +108,8 @@ public:
             return;
         }
         RECT rect{static_cast<LONG>(std::floor(area.left)), static_cast<LONG>(std::floor(area.top)),
-                  static_cast<LONG>(std::ceil(area.right)), static_cast<LONG>(std::ceil(area.bottom))};
+                  static_cast<LONG>(std::ceil(area.right)),
+                  static_cast<LONG>(std::ceil(area.bottom))};
         InvalidateRect(window, &rect, FALSE);
     }
 
@@ -136,12 +137,18 @@ public:
                 paintInto(reinterpret_cast<HDC>(wParam), all);
                 return 0;
             }
-            case WM_LBUTTONDOWN: return press(wParam, lParam);
-            case WM_MBUTTONDOWN: return press(wParam, lParam);
-            case WM_RBUTTONDOWN: return press(wParam, lParam);
-            case WM_LBUTTONUP: return release(kLButton, wParam, lParam);
-            case WM_MBUTTONUP: return release(kMButton, wParam, lParam);
-            case WM_RBUTTONUP: return release(kRButton, wParam, lParam);
+            case WM_LBUTTONDOWN:
+                return press(wParam, lParam);
+            case WM_MBUTTONDOWN:
+                return press(wParam, lParam);
+            case WM_RBUTTONDOWN:
+                return press(wParam, lParam);
+            case WM_LBUTTONUP:
+                return release(kLButton, wParam, lParam);
+            case WM_MBUTTONUP:
+                return release(kMButton, wParam, lParam);
+            case WM_RBUTTONUP:
+                return release(kRButton, wParam, lParam);
             case WM_MOUSEMOVE:
                 client.mouseMoved(PointOf(lParam), ButtonsOf(wParam));
                 return 0;
@@ -210,7 +217,8 @@ private:
         Gdiplus::GpBitmap* bitmap = nullptr;
         Gdiplus::GpGraphics* graphics = nullptr;
         if (win32::gdip::GdipCreateBitmapFromScan0(bufferWidth, bufferHeight, stride,
-                                                   PixelFormat32bppPARGB, bits, &bitmap) == Gdiplus::Ok &&
+                                                   PixelFormat32bppPARGB, bits,
+                                                   &bitmap) == Gdiplus::Ok &&
             win32::gdip::GdipGetImageGraphicsContext(bitmap, &graphics) == Gdiplus::Ok) {
             CRect updateArea{static_cast<double>(part.left), static_cast<double>(part.top),
                              static_cast<double>(part.right), static_cast<double>(part.bottom)};

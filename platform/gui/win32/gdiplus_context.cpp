@@ -67,8 +67,13 @@ struct Boxes {
 Boxes BoxesOf(const CRect& rect) {
     double width = rect.getWidth();
     double height = rect.getHeight();
-    return Boxes{F(rect.left - 0.5), F(rect.top - 0.5), F(width), F(height),
-                 F(rect.left), F(rect.top), F(std::max(0.0, width - 1)),
+    return Boxes{F(rect.left - 0.5),
+                 F(rect.top - 0.5),
+                 F(width),
+                 F(height),
+                 F(rect.left),
+                 F(rect.top),
+                 F(std::max(0.0, width - 1)),
                  F(std::max(0.0, height - 1))};
 }
 
@@ -147,18 +152,25 @@ Gdiplus::GpFontFamily* FamilyFor(const std::string& name) {
 
 int GdiplusStyle(std::int32_t style) {
     switch (EffectiveFontStyle(style)) {
-        case kUnderlineFace: return Gdiplus::FontStyleUnderline;
-        case kItalicFace: return Gdiplus::FontStyleItalic;
-        case kBoldFace: return Gdiplus::FontStyleBold;
-        default: return Gdiplus::FontStyleRegular;
+        case kUnderlineFace:
+            return Gdiplus::FontStyleUnderline;
+        case kItalicFace:
+            return Gdiplus::FontStyleItalic;
+        case kBoldFace:
+            return Gdiplus::FontStyleBold;
+        default:
+            return Gdiplus::FontStyleRegular;
     }
 }
 
 Gdiplus::StringAlignment AlignmentOf(std::int32_t align) {
     switch (align) {
-        case kCenterText: return Gdiplus::StringAlignmentCenter;
-        case kRightText: return Gdiplus::StringAlignmentFar;
-        default: return Gdiplus::StringAlignmentNear;
+        case kCenterText:
+            return Gdiplus::StringAlignmentCenter;
+        case kRightText:
+            return Gdiplus::StringAlignmentFar;
+        default:
+            return Gdiplus::StringAlignmentNear;
     }
 }
 
@@ -170,10 +182,11 @@ CColor StraightColor(std::uint32_t pixel) {
         if (alpha == 0) {
             return std::uint8_t{0};
         }
-        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+        return static_cast<std::uint8_t>(
+            std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
     };
-    return CColor{channel((pixel >> 16) & 0xFF), channel((pixel >> 8) & 0xFF), channel(pixel & 0xFF),
-                  alpha};
+    return CColor{channel((pixel >> 16) & 0xFF), channel((pixel >> 8) & 0xFF),
+                  channel(pixel & 0xFF), alpha};
 }
 
 std::wstring Utf16FromUtf8(const char* text) {
@@ -222,8 +235,8 @@ void GdiplusDrawContext::flush() {
 }
 
 void GdiplusDrawContext::useGeometryMode() {
-    gdip::GdipSetSmoothingMode(graphics, antialiased() ? Gdiplus::SmoothingModeAntiAlias
-                                                       : Gdiplus::SmoothingModeNone);
+    gdip::GdipSetSmoothingMode(
+        graphics, antialiased() ? Gdiplus::SmoothingModeAntiAlias : Gdiplus::SmoothingModeNone);
 }
 
 // Never grid-fitted: glyphs advance by their design widths, so a text is as
@@ -330,7 +343,8 @@ CColor GdiplusDrawContext::getPoint(const CPoint& point) {
     flush();
     const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * stride;
     std::uint32_t pixel = 0;
-    std::copy_n(row + static_cast<std::ptrdiff_t>(x) * 4, 4, reinterpret_cast<std::uint8_t*>(&pixel));
+    std::copy_n(row + static_cast<std::ptrdiff_t>(x) * 4, 4,
+                reinterpret_cast<std::uint8_t*>(&pixel));
     return StraightColor(pixel);
 }
 
@@ -346,7 +360,8 @@ void GdiplusDrawContext::releaseFont() {
 
 const GdiplusDrawContext::Font* GdiplusDrawContext::currentFont() {
     std::int32_t style = GdiplusStyle(getFontStyle());
-    if (font.font && font.name == getFontName() && font.size == getFontSize() && font.style == style) {
+    if (font.font && font.name == getFontName() && font.size == getFontSize() &&
+        font.style == style) {
         return &font;
     }
     releaseFont();
@@ -354,9 +369,8 @@ const GdiplusDrawContext::Font* GdiplusDrawContext::currentFont() {
         return nullptr;
     }
     font.family = FamilyFor(getFontName());
-    if (!font.family ||
-        gdip::GdipCreateFont(font.family, F(getFontSize()), style, Gdiplus::UnitPixel, &font.font) !=
-            Gdiplus::Ok) {
+    if (!font.family || gdip::GdipCreateFont(font.family, F(getFontSize()), style,
+                                             Gdiplus::UnitPixel, &font.font) != Gdiplus::Ok) {
         releaseFont();
         return nullptr;
     }
@@ -385,8 +399,9 @@ double GdiplusDrawContext::getStringWidth(const char* text) {
     gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentNear);
     Gdiplus::RectF layout(0, 0, 1e6f, 1e6f);
     Gdiplus::RectF bounds;
-    if (gdip::GdipMeasureString(graphics, wide.c_str(), static_cast<INT>(wide.size()), current->font,
-                                &layout, format, &bounds, nullptr, nullptr) != Gdiplus::Ok) {
+    if (gdip::GdipMeasureString(graphics, wide.c_str(), static_cast<INT>(wide.size()),
+                                current->font, &layout, format, &bounds, nullptr,
+                                nullptr) != Gdiplus::Ok) {
         return 0;
     }
     return bounds.Width;
@@ -418,7 +433,8 @@ void GdiplusDrawContext::textInRect(const char* text, const CRect& rect, std::in
     // The line box centred in the rectangle: its height follows the font
     // size only, never the glyphs of this text.
     gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
-    drawText(wide, Gdiplus::RectF(F(rect.left), F(rect.top), F(rect.getWidth()), F(rect.getHeight())),
+    drawText(wide,
+             Gdiplus::RectF(F(rect.left), F(rect.top), F(rect.getWidth()), F(rect.getHeight())),
              align);
     gdip::GdipRestoreGraphics(graphics, saved);
 }
@@ -486,8 +502,9 @@ void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinat
             matrix.m[i][i] = 1.0f;
         }
         matrix.m[3][3] = alpha / 255.0f;
-        gdip::GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap, TRUE,
-                                                &matrix, nullptr, Gdiplus::ColorMatrixFlagsDefault);
+        gdip::GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap,
+                                                TRUE, &matrix, nullptr,
+                                                Gdiplus::ColorMatrixFlagsDefault);
     }
     // Image pixels cover whole device pixels: no half-pixel shift.
     gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHalf);

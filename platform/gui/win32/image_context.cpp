@@ -25,7 +25,8 @@ public:
             return;
         }
         drawing = std::make_unique<win32::GdiplusDrawContext>(
-            graphics, reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height, width * 4);
+            graphics, reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
+            width * 4);
     }
 
     ~GdiplusImageContext() override {
