@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the native build, the Windows build
 # under wine, the native build under AddressSanitizer and UBSan, the thread
 # stress test under ThreadSanitizer, the check of
-# the plug-ins' exports and imports, and a scan by Ardour's plug-in scanner.
+# the plug-ins' exports and imports, a scan by Ardour's plug-in scanner and
+# the check that every C++ file is formatted as .clang-format says.
 # Goes on after a failure, prints a summary, and exits non-zero if anything
 # failed.
 #
@@ -70,6 +71,8 @@ if [[ $built == *" linux "* ]]; then
 elif [[ " ${presets[*]} " == *" linux "* ]]; then
   skip "Ardour scan" "not built"
 fi
+
+step "format" scripts/check-format.sh
 
 echo
 echo "=== summary"

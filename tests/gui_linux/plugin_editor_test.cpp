@@ -82,7 +82,7 @@ TEST_F(PluginEditor, OpensA400By400ChildAtTheCorner) {
     ASSERT_EQ(open(), 1);
     void* editor = child();
     ASSERT_NE(editor, nullptr);
-    mv::os::WindowPlace place = mv::os::PlaceOf(editor);
+    mv::host::WindowPlace place = mv::host::PlaceOf(editor);
     EXPECT_EQ(place.x, 0);
     EXPECT_EQ(place.y, 0);
     EXPECT_EQ(place.width, 400);
@@ -91,7 +91,7 @@ TEST_F(PluginEditor, OpensA400By400ChildAtTheCorner) {
     // The window shows what the plug-in paints, all but the logo block,
     // which pulses from one frame to the next.
     idle();
-    std::vector<std::uint32_t> shown = mv::os::CaptureWindow(editor).pixels;
+    std::vector<std::uint32_t> shown = mv::host::CaptureWindow(editor).pixels;
     std::vector<std::uint32_t> painted = render();
     ASSERT_EQ(shown.size(), 400u * 400u);
     ASSERT_EQ(painted.size(), 400u * 400u);

@@ -143,7 +143,7 @@ TEST_F(CairoWindow, IsAChildOfTheHostWindowAtItsCorner) {
     std::vector<void*> children = host.children();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0], child());
-    mv::os::WindowPlace place = mv::os::PlaceOf(child());
+    mv::host::WindowPlace place = mv::host::PlaceOf(child());
     EXPECT_EQ(place.x, 0);
     EXPECT_EQ(place.y, 0);
     EXPECT_EQ(place.width, 400);

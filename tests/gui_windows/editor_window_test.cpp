@@ -14,8 +14,8 @@
 
 namespace {
 
-using mv::os::CaptureWindow;
-using mv::os::PumpEvents;
+using mv::host::CaptureWindow;
+using mv::host::PumpEvents;
 using mv::test::PaintCounter;
 using mv::test::ParentWindow;
 
@@ -79,7 +79,7 @@ TEST_F(EditorWindow, ShowsThePictureThePlugInPaints) {
     HWND child = open();
     ASSERT_NE(child, nullptr);
     runFor(100);
-    mv::os::WindowPixels shot = CaptureWindow(child);
+    mv::host::WindowPixels shot = CaptureWindow(child);
     std::vector<unsigned char> picture = host.renderEditor();
     ASSERT_EQ(picture.size(), 400u * 400u * 4u);
     int differing = 0;

@@ -14,9 +14,9 @@
 
 namespace {
 
-using mv::os::CaptureFrom;
-using mv::os::CaptureWindow;
-using mv::os::PumpEvents;
+using mv::host::CaptureFrom;
+using mv::host::CaptureWindow;
+using mv::host::PumpEvents;
 using mv::test::ParentWindow;
 
 struct MouseEvent {
@@ -101,7 +101,7 @@ TEST_F(FrameWindow, IsAVisibleChildAtTheTopLeftOfItsParent) {
 TEST_F(FrameWindow, PaintsWhatTheViewDrawsOverBlack) {
     EXPECT_GE(record.paints, 1) << "the first paint comes with the window";
     for (CaptureFrom how : {CaptureFrom::Paint, CaptureFrom::Screen}) {
-        mv::os::WindowPixels shot = CaptureWindow(child, how);
+        mv::host::WindowPixels shot = CaptureWindow(child, how);
         ASSERT_EQ(shot.width, 400);
         SCOPED_TRACE(how == CaptureFrom::Paint ? "WM_PRINTCLIENT" : "window DC");
         EXPECT_EQ(shot.at(10, 20), 0xFF0000u);  // red, top-down, in the right byte order
@@ -130,7 +130,7 @@ TEST_F(FrameWindow, RepaintsJustTheInvalidArea) {
     record.square = CColor{0, 255, 0, 255};
     frame->invalid(CRect{0, 0, 15, 25});
     PumpEvents(50);
-    mv::os::WindowPixels shot = CaptureWindow(child, CaptureFrom::Screen);
+    mv::host::WindowPixels shot = CaptureWindow(child, CaptureFrom::Screen);
     ASSERT_EQ(shot.width, 400);
     EXPECT_EQ(shot.at(10, 20), 0x00FF00u);
     EXPECT_EQ(shot.at(14, 24), 0x00FF00u);

@@ -1,16 +1,16 @@
-// What the window tests add to the host window of platform/os: its place and
+// What the window tests add to the host window of tools/os: its place and
 // handle as they use them, and a count of a window's paints.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/os/host_window.h"
+#include "tools/os/host_window.h"
 
 namespace mv::test {
 
 // A host window where the tests' editors open, named by its HWND.
-class ParentWindow : public mv::os::HostWindow {
+class ParentWindow : public mv::host::HostWindow {
 public:
     ParentWindow(int x = 100, int y = 100, int width = 500, int height = 440)
         : HostWindow(x, y, width, height) {}

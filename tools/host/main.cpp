@@ -21,10 +21,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/os/host_window.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
 #include "tools/host/test_signal.h"
+#include "tools/os/host_window.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ int ShowInWindow(TestHost& host, const char* pictureFile, double seconds) {
     }
     const int width = rect->right - rect->left;
     const int height = rect->bottom - rect->top;
-    mv::os::HostWindow window(100, 100, width, height);
+    mv::host::HostWindow window(100, 100, width, height);
     if (!window.ok()) {
         std::fprintf(stderr, "mvhost: cannot open a window (no display?)\n");
         return 1;
@@ -215,15 +215,15 @@ int ShowInWindow(TestHost& host, const char* pictureFile, double seconds) {
     const auto start = std::chrono::steady_clock::now();
     Play(host, seconds, block, [&](double played) {
         host.dispatch(effEditIdle);
-        mv::os::PumpEvents();
+        mv::host::PumpEvents();
         std::this_thread::sleep_until(start + std::chrono::duration<double>(played));
     });
     host.dispatch(effEditIdle);
-    mv::os::PumpEvents();
+    mv::host::PumpEvents();
 
-    const mv::os::WindowPixels shown = mv::os::CaptureWindow(editor);
+    const mv::host::WindowPixels shown = mv::host::CaptureWindow(editor);
     host.dispatch(effEditClose);
-    mv::os::PumpEvents(20);
+    mv::host::PumpEvents(20);
     if (shown.empty()) {
         std::fprintf(stderr, "mvhost: cannot read the editor's window back\n");
         return 1;

@@ -27,7 +27,7 @@ const char* PluginFileName() {
 }
 
 std::string PluginBesideExecutable() {
-    return os::ExecutableFolder() + os::PathSeparator() + PluginFileName();
+    return ExecutableFolder() + PathSeparator() + PluginFileName();
 }
 
 }  // namespace mv::host

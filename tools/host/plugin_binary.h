@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/os/dynamic_library.h"
 #include "platform/vst/vst_abi.h"
+#include "tools/os/dynamic_library.h"
 
 namespace mv::host {
 
@@ -33,7 +33,7 @@ public:
 
 private:
     std::string path_;
-    os::DynamicLibrary library_;
+    DynamicLibrary library_;
 };
 
 // The built plug-in's file name on this platform (Morrowvantage.so / .dll).

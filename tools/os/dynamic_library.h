@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace mv::os {
+namespace mv::host {
 
 class DynamicLibrary {
 public:
@@ -36,4 +36,4 @@ std::string ExecutableFolder();
 // The separator of path components that the system writes.
 char PathSeparator();
 
-}  // namespace mv::os
+}  // namespace mv::host

@@ -1,4 +1,4 @@
-#include "platform/os/dynamic_library.h"
+#include "tools/os/dynamic_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace mv::os {
+namespace mv::host {
 
 DynamicLibrary::~DynamicLibrary() {
     close();
@@ -68,4 +68,4 @@ char PathSeparator() {
     return '/';
 }
 
-}  // namespace mv::os
+}  // namespace mv::host

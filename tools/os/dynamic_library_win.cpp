@@ -1,10 +1,10 @@
-#include "platform/os/dynamic_library.h"
+#include "tools/os/dynamic_library.h"
 
 #include <windows.h>
 
 #include <utility>
 
-namespace mv::os {
+namespace mv::host {
 
 namespace {
 
@@ -81,4 +81,4 @@ char PathSeparator() {
     return '\\';
 }
 
-}  // namespace mv::os
+}  // namespace mv::host

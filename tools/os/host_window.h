@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace mv::os {
+namespace mv::host {
 
 // Pixels of a window as 0x00RRGGBB words, top row first.
 struct WindowPixels {
@@ -78,4 +78,4 @@ WindowPixels CaptureWindow(void* window, CaptureFrom from = CaptureFrom::Paint);
 WindowPixels CaptureArea(void* window, int x, int y, int width, int height,
                          CaptureFrom from = CaptureFrom::Paint);
 
-}  // namespace mv::os
+}  // namespace mv::host

@@ -1,8 +1,8 @@
-#include "platform/os/host_window.h"
+#include "tools/os/host_window.h"
 
 #include <windows.h>
 
-namespace mv::os {
+namespace mv::host {
 
 namespace {
 
@@ -130,4 +130,4 @@ WindowPixels CaptureArea(void* window, int x, int y, int width, int height, Capt
     return captured;
 }
 
-}  // namespace mv::os
+}  // namespace mv::host

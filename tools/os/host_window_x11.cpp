@@ -1,14 +1,14 @@
-#include "platform/os/host_window.h"
+#include "tools/os/host_window.h"
 
-#include "platform/os/host_window_x11.h"
 #include "platform/os/x11_error_trap.h"
+#include "tools/os/host_window_x11.h"
 
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <thread>
 
-namespace mv::os {
+namespace mv::host {
 
 namespace {
 
@@ -135,4 +135,4 @@ WindowPixels CaptureArea(void* window, int x, int y, int width, int height, Capt
     return captured;
 }
 
-}  // namespace mv::os
+}  // namespace mv::host

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace mv::os {
+namespace mv::host {
 
 // The connection the host windows are made on: one for the whole process,
 // as a host has, opened on first use. Null without a display.
@@ -20,4 +20,4 @@ inline void* WindowHandle(Window id) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
 }
 
-}  // namespace mv::os
+}  // namespace mv::host
