@@ -1,17 +1,28 @@
-// The cost of the plug-in's audio path, called through the AEffect of the
-// built plug-in as a host calls it, against a baseline measured in the same
-// run on the same buffers: a plain loop that copies input to output and keeps
-// each channel's largest |x[n] - x[n-1]|.
+// The cost of the plug-in, called through the AEffect of the built plug-in as
+// a host calls it:
+// - the audio path at block sizes from 1 to 4096 frames, against a plain loop
+//   that copies input to output and keeps each channel's largest
+//   |x[n] - x[n-1]|, and against memcpy of the same buffers, both measured in
+//   the same run;
+// - 1, 16 and 128 instances processed in turn, so that their state no longer
+//   all stays in cache, against the same two baselines over as many buffers;
+// - the memory an instance holds once started and processing, and the time
+//   from its creation to its close.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <vector>
 
 #include "tools/host/plugin_binary.h"
+#include "tools/os/process_memory.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 VstTimeInfo timeInfo{};
 
@@ -27,25 +38,35 @@ VstIntPtr LeanHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
     }
 }
 
-AEffect* RunningPlugin() {
+mv::host::PluginEntry Entry() {
     static mv::host::PluginBinary binary(mv::host::PluginBesideExecutable());
-    static AEffect* effect = [] {
-        auto entry = binary.entry("VSTPluginMain");
-        AEffect* e = entry ? entry(LeanHost) : nullptr;
-        if (e) {
-            e->dispatcher(e, effOpen, 0, 0, nullptr, 0);
-            e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-            e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
-        }
-        return e;
-    }();
+    return binary.entry("VSTPluginMain");
+}
+
+// An instance started as a host starts one: created, opened, given its rate
+// and block size, resumed. Null when the plug-in did not load.
+AEffect* StartInstance() {
+    mv::host::PluginEntry entry = Entry();
+    AEffect* effect = entry ? entry(LeanHost) : nullptr;
+    if (effect) {
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0);
+    }
     return effect;
 }
 
+void CloseInstance(AEffect* effect) {
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+}
+
+// One block of stereo audio in and out, with the baseline loop's state.
 template <typename T>
-struct Buffers {
-    explicit Buffers(int frames)
-        : in{std::vector<T>(frames), std::vector<T>(frames)},
+struct StereoBlock {
+    explicit StereoBlock(int frames)
+        : frames(frames),
+          in{std::vector<T>(frames), std::vector<T>(frames)},
           out{std::vector<T>(frames), std::vector<T>(frames)},
           inputs{in[0].data(), in[1].data()},
           outputs{out[0].data(), out[1].data()} {
@@ -54,84 +75,227 @@ struct Buffers {
             in[1][i] = T(0.5 * std::sin(0.013 * i + 1));
         }
     }
+    StereoBlock(const StereoBlock&) = delete;  // the pointers lead into its own buffers
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    int frames;
     std::vector<T> in[2], out[2];
     T* inputs[2];
     T* outputs[2];
+    double peaks[2] = {0, 0};
+    double last[2] = {0, 0};
 };
 
 // The plain loop a slew meter could not be cheaper than.
 template <typename T>
-void Baseline(T** inputs, T** outputs, int frames, double peaks[2], double last[2]) {
+void CopyAndMeasure(StereoBlock<T>& block) {
     for (int c = 0; c < 2; ++c) {
-        const T* in = inputs[c];
-        T* out = outputs[c];
-        double previous = last[c];
-        double peak = peaks[c];
-        for (int i = 0; i < frames; ++i) {
+        const T* in = block.inputs[c];
+        T* out = block.outputs[c];
+        double previous = block.last[c];
+        double peak = block.peaks[c];
+        for (int i = 0; i < block.frames; ++i) {
             double x = in[i];
             out[i] = in[i];
             double slew = std::fabs(x - previous);
             peak = slew > peak ? slew : peak;
             previous = x;
         }
-        last[c] = previous;
-        peaks[c] = peak;
+        block.last[c] = previous;
+        block.peaks[c] = peak;
+    }
+}
+
+// Copying alone: the floor of any pass-through.
+template <typename T>
+void Copy(StereoBlock<T>& block) {
+    for (int c = 0; c < 2; ++c) {
+        std::memcpy(block.outputs[c], block.inputs[c], sizeof(T) * block.frames);
     }
 }
 
 template <typename T>
-void Plugin(AEffect* effect, T** inputs, T** outputs, int frames) {
+void Process(AEffect* effect, StereoBlock<T>& block) {
     if constexpr (sizeof(T) == sizeof(float)) {
-        effect->processReplacing(effect, inputs, outputs, frames);
+        effect->processReplacing(effect, block.inputs, block.outputs, block.frames);
     } else {
-        effect->processDoubleReplacing(effect, inputs, outputs, frames);
+        effect->processDoubleReplacing(effect, block.inputs, block.outputs, block.frames);
     }
 }
 
+double Nanoseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count();
+}
+
+// Each iteration runs every instance on its block, then the loop and the
+// copy on the same blocks, each `repeats` times over; the iteration's time is
+// the plug-in's. Reports nanoseconds per frame of all three and the plug-in's
+// ratio to each baseline.
 template <typename T>
-void ProcessAgainstBaseline(benchmark::State& state) {
-    AEffect* effect = RunningPlugin();
+void CompareOnBlocks(benchmark::State& state, const std::vector<AEffect*>& effects,
+                     std::deque<StereoBlock<T>>& blocks, int repeats) {
+    Clock::duration pluginTime{}, loopTime{}, copyTime{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int r = 0; r < repeats; ++r) {
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                Process(effects[k], blocks[k]);
+            }
+        }
+        auto afterPlugin = Clock::now();
+        for (int r = 0; r < repeats; ++r) {
+            for (StereoBlock<T>& block : blocks) {
+                CopyAndMeasure(block);
+            }
+        }
+        auto afterLoop = Clock::now();
+        for (int r = 0; r < repeats; ++r) {
+            for (StereoBlock<T>& block : blocks) {
+                Copy(block);
+            }
+        }
+        auto end = Clock::now();
+        benchmark::ClobberMemory();
+        pluginTime += afterPlugin - start;
+        loopTime += afterLoop - afterPlugin;
+        copyTime += end - afterLoop;
+        state.SetIterationTime(std::chrono::duration<double>(afterPlugin - start).count());
+    }
+    for (StereoBlock<T>& block : blocks) {
+        benchmark::DoNotOptimize(block.peaks);
+    }
+    double frames = static_cast<double>(state.iterations()) * repeats *
+                    static_cast<double>(blocks.size()) * blocks.front().frames;
+    state.counters["plugin_ns_per_frame"] = Nanoseconds(pluginTime) / frames;
+    state.counters["loop_ns_per_frame"] = Nanoseconds(loopTime) / frames;
+    state.counters["memcpy_ns_per_frame"] = Nanoseconds(copyTime) / frames;
+    state.counters["ratio"] = Nanoseconds(pluginTime) / Nanoseconds(loopTime);
+    state.counters["memcpy_ratio"] = Nanoseconds(pluginTime) / Nanoseconds(copyTime);
+}
+
+// One instance, blocks of range(0) frames; small blocks are repeated so that
+// each iteration covers at least 4096 frames and the clock's cost vanishes.
+template <typename T>
+void ProcessBlock(benchmark::State& state) {
+    static AEffect* effect = StartInstance();
     if (!effect) {
         state.SkipWithError("the plug-in did not load");
         return;
     }
     const int frames = static_cast<int>(state.range(0));
-    Buffers<T> buffers(frames);
-    double peaks[2] = {0, 0}, last[2] = {0, 0};
-    using Clock = std::chrono::steady_clock;
-    Clock::duration pluginTime{}, baselineTime{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        Plugin(effect, buffers.inputs, buffers.outputs, frames);
-        auto middle = Clock::now();
-        Baseline(buffers.inputs, buffers.outputs, frames, peaks, last);
-        auto end = Clock::now();
-        benchmark::DoNotOptimize(peaks);
-        benchmark::ClobberMemory();
-        pluginTime += middle - start;
-        baselineTime += end - middle;
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
-    }
-    double totalFrames = static_cast<double>(state.iterations()) * frames;
-    double pluginNs = std::chrono::duration<double, std::nano>(pluginTime).count() / totalFrames;
-    double baselineNs =
-        std::chrono::duration<double, std::nano>(baselineTime).count() / totalFrames;
-    state.counters["plugin_ns_per_frame"] = pluginNs;
-    state.counters["baseline_ns_per_frame"] = baselineNs;
-    state.counters["ratio"] = pluginNs / baselineNs;
+    std::deque<StereoBlock<T>> blocks;
+    blocks.emplace_back(frames);
+    CompareOnBlocks(state, {effect}, blocks, std::max(1, 4096 / frames));
 }
 
-BENCHMARK_TEMPLATE(ProcessAgainstBaseline, float)
+// range(0) instances of 512-frame blocks, each with buffers of its own,
+// processed one after the other as a host runs many tracks.
+template <typename T>
+void ProcessInstancesInTurn(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<AEffect*> effects;
+    std::deque<StereoBlock<T>> blocks;
+    for (std::size_t k = 0; k < count; ++k) {
+        effects.push_back(StartInstance());
+        blocks.emplace_back(512);
+    }
+    if (std::find(effects.begin(), effects.end(), nullptr) == effects.end()) {
+        CompareOnBlocks(state, effects, blocks, 1);
+    } else {
+        state.SkipWithError("the plug-in did not load");
+    }
+    for (AEffect* effect : effects) {
+        if (effect) {
+            CloseInstance(effect);
+        }
+    }
+}
+
+// Resident memory per instance without its editor: 64 instances started and
+// each run through one block, the process's resident memory taken before and
+// after. Runs first, before other benchmarks have left freed memory behind
+// for the instances to reuse.
+void InstanceResidentMemory(benchmark::State& state) {
+    constexpr int kInstances = 64;
+    StereoBlock<float> block(512);
+    std::vector<AEffect*> effects;
+    effects.reserve(kInstances);
+    for (auto _ : state) {
+        std::size_t before = mv::host::ResidentBytes();
+        for (int k = 0; k < kInstances; ++k) {
+            AEffect* effect = StartInstance();
+            if (!effect) {
+                state.SkipWithError("the plug-in did not load");
+                break;
+            }
+            Process(effect, block);
+            effects.push_back(effect);
+        }
+        std::size_t after = mv::host::ResidentBytes();
+        state.counters["kib_per_instance"] =
+            (static_cast<double>(after) - static_cast<double>(before)) / 1024.0 / kInstances;
+        for (AEffect* effect : effects) {
+            CloseInstance(effect);
+        }
+        effects.clear();
+    }
+}
+
+// Creation, open, resume and close of one instance; reports the median.
+void InstanceStartToClose(benchmark::State& state) {
+    std::vector<double> microseconds;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        AEffect* effect = StartInstance();
+        if (!effect) {
+            state.SkipWithError("the plug-in did not load");
+            break;
+        }
+        CloseInstance(effect);
+        auto elapsed = Clock::now() - start;
+        microseconds.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    if (!microseconds.empty()) {
+        auto middle = microseconds.begin() + static_cast<std::ptrdiff_t>(microseconds.size() / 2);
+        std::nth_element(microseconds.begin(), middle, microseconds.end());
+        state.counters["median_us"] = *middle;
+    }
+}
+
+BENCHMARK(InstanceResidentMemory)->Iterations(1);
+BENCHMARK(InstanceStartToClose)->Iterations(50)->UseManualTime();
+BENCHMARK_TEMPLATE(ProcessBlock, float)
     ->Name("processReplacing")
+    ->ArgName("frames")
+    ->Arg(1)
+    ->Arg(16)
     ->Arg(64)
     ->Arg(512)
     ->Arg(4096)
     ->UseManualTime();
-BENCHMARK_TEMPLATE(ProcessAgainstBaseline, double)
+BENCHMARK_TEMPLATE(ProcessBlock, double)
     ->Name("processDoubleReplacing")
+    ->ArgName("frames")
+    ->Arg(1)
+    ->Arg(16)
     ->Arg(64)
     ->Arg(512)
     ->Arg(4096)
+    ->UseManualTime();
+BENCHMARK_TEMPLATE(ProcessInstancesInTurn, float)
+    ->Name("processReplacing/512_frames")
+    ->ArgName("instances")
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(128)
+    ->UseManualTime();
+BENCHMARK_TEMPLATE(ProcessInstancesInTurn, double)
+    ->Name("processDoubleReplacing/512_frames")
+    ->ArgName("instances")
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(128)
     ->UseManualTime();
 
 }  // namespace

@@ -8,10 +8,7 @@
 
 CVeST::CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
              VstInt32 numPrograms, VstInt32 numParams)
-    : AudioEffectX(audioMaster, numPrograms, numParams),
-      script(script),
-      midiRing(kMidiRingSize, VstMidiEvent{}),
-      callbacks(table) {}
+    : AudioEffectX(audioMaster, numPrograms, numParams), script(script), callbacks(table) {}
 
 CVeST::~CVeST() {
     // A host may destroy the effect with its editor still open: the window
@@ -122,7 +119,7 @@ bool CVeST::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text)
 VstInt32 CVeST::processEvents(VstEvents* events) {
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = events->events[i];
-        if (!event || event->type != kVstMidiType) {
+        if (!event || event->type != kVstMidiType || !midiRing) {
             continue;
         }
         std::memcpy(&midiRing[static_cast<std::size_t>(midiWrite)], event, sizeof(VstMidiEvent));

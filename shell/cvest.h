@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os/pages.h"
 #include "platform/vst/audioeffect.h"
 #include "shell/callbacks.h"
 
@@ -49,7 +50,8 @@ public:
     VstInt32 midiWrite = 0;
     VstInt32 midiRead = 0;
     std::vector<CFontDesc*> fonts;  // each holds one reference
-    std::vector<VstMidiEvent> midiRing;
+    // Its pages take memory only once events arrive.
+    platform::ZeroedPages<VstMidiEvent> midiRing{kMidiRingSize};
     TVeSTCallbacks callbacks;
     // Serialises every entry but the audio ones; the audio thread never takes it.
     std::recursive_mutex controlLock;

@@ -42,3 +42,14 @@ TEST(Memory, ResetEmptiesEveryBlock) {
     EXPECT_EQ(runtime.MemoryAt(10, 0), 0);
     EXPECT_EQ(runtime.MemoryAt(1e6, 0), 0);
 }
+
+TEST(Memory, CellsKeepTheirPlaceWhileOtherBlocksAreMade) {
+    TRunel runtime;
+    double& cell = runtime.MemoryAt(7, 0);
+    for (int block = 1; block <= 40; ++block) {
+        runtime.MemoryAt(65536.0 * block, 0) = block;
+    }
+    cell = 3;
+    EXPECT_EQ(runtime.MemoryAt(7, 0), 3);
+    EXPECT_EQ(runtime.MemoryAt(65536.0 * 40, 0), 40);
+}

@@ -1,0 +1,21 @@
+#include "tools/os/process_memory.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace mv::host {
+
+std::size_t ResidentBytes() {
+    // The second field of statm: resident pages.
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) {
+        return 0;
+    }
+    unsigned long size = 0, resident = 0;
+    int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+}  // namespace mv::host
