@@ -41,6 +41,12 @@ void SetParameterProc(AEffect* e, VstInt32 index, float value) {
     }
 }
 
+// The modifier bits a host passes as a float in opt: a value outside 0..255
+// (NaN and the infinities included) carries no modifier.
+unsigned char KeyModifiersOf(float opt) {
+    return opt >= 0.0f && opt <= 255.0f ? static_cast<unsigned char>(opt) : 0;
+}
+
 float GetParameterProc(AEffect* e, VstInt32 index) {
     AudioEffect* effect = EffectOf(e);
     if (effect && index >= 0 && index < effect->getNumParams()) {
@@ -232,8 +238,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             if (!editor) {
                 return 0;
             }
-            VstKeyCode key{index, static_cast<unsigned char>(value),
-                           static_cast<unsigned char>(opt)};
+            VstKeyCode key{index, static_cast<unsigned char>(value), KeyModifiersOf(opt)};
             bool used = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
             return used ? 1 : 0;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "recording_runtime.h"
@@ -151,4 +152,45 @@ TEST(CVeST, GetParameterNarrowsToTheNearestFloat) {
     EXPECT_EQ(aeffect->getParameter(aeffect, -1), 0.0f);
     aeffect->setParameter(aeffect, 5, 1.0f);
     EXPECT_EQ(runtime->SliderAt(1), 3);
+}
+
+namespace {
+
+// An editor that keeps the last key code it was given.
+class KeyEditor : public AEffEditor {
+public:
+    using AEffEditor::AEffEditor;
+    bool onKeyDown(VstKeyCode& key) override {
+        last = key;
+        return true;
+    }
+    bool onKeyUp(VstKeyCode& key) override { return onKeyDown(key); }
+
+    VstKeyCode last{};
+};
+
+}  // namespace
+
+TEST(CVeST, KeyModifiersOutsideAByteOrNotFiniteBecomeNone) {
+    std::unique_ptr<CVeST> effect(MakeEffect(new RecordingRuntime));
+    auto* editor = new KeyEditor(effect.get());
+    delete effect->getEditor();
+    effect->setEditor(editor);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float opt;
+        unsigned char modifier;
+    } cases[] = {{0.0f, 0},   {3.0f, 3},   {255.0f, 255}, {255.5f, 0},
+                 {256.0f, 0}, {300.0f, 0}, {-1.0f, 0},    {-1e30f, 0},
+                 {1e30f, 0},  {nan, 0},    {infinity, 0}, {-infinity, 0}};
+    for (VstInt32 opcode : {effEditKeyDown, effEditKeyUp}) {
+        for (const auto& c : cases) {
+            editor->last = VstKeyCode{};
+            EXPECT_EQ(effect->dispatcher(opcode, 'a', 37, nullptr, c.opt), 1);
+            EXPECT_EQ(editor->last.character, 'a');
+            EXPECT_EQ(editor->last.virt, 37);
+            EXPECT_EQ(editor->last.modifier, c.modifier) << "opt " << c.opt;
+        }
+    }
 }
