@@ -33,7 +33,11 @@ void TRunelEffect::DoBlock() {
     Tempo.fetched = Sanitize(tempo);
     TimeSignatureNumerator.fetched = Sanitize(numerator);
     TimeSignatureDenominator.fetched = Sanitize(denominator);
-    TransportState = VeSTIsPlaying(HostEffect) + (VeSTIsRecording(HostEffect) == 1 ? 4 : 0);
+    // Two statements, so that the host is asked whether it plays before it
+    // is asked whether it records.
+    double playing = VeSTIsPlaying(HostEffect);
+    double recording = VeSTIsRecording(HostEffect) == 1 ? 4 : 0;
+    TransportState = playing + recording;
     TransportPosition = Sanitize(VeSTGetPpqPos(HostEffect));
     RefreshHostValues();
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -116,12 +115,15 @@ TEST_P(Audio, PassesThroughUnchanged) {
             Run<float>(frames, 2);
     }
 
-    // Host time is asked for with the filter words of the VST 2.4 flags.
-    const std::set<VstIntPtr> known = {kVstTransportPlaying, kVstTransportRecording,
-                                       kVstPpqPosValid,      kVstTempoValid,
-                                       kVstBarsValid,        kVstTempoValid | kVstTimeSigValid};
-    for (const host::HostRequest& r : host.requests(audioMasterGetTime))
-        EXPECT_TRUE(known.count(r.value) == 1) << "filter " << r.value;
+    // Every block asks for host time in the order of its block section: time
+    // signature, playing, recording, position.
+    const std::vector<VstIntPtr> perBlock = {kVstTempoValid | kVstTimeSigValid,
+                                             kVstTransportPlaying, kVstTransportRecording,
+                                             kVstPpqPosValid};
+    const auto asked = host.requests(audioMasterGetTime);
+    ASSERT_EQ(asked.size(), 10 * perBlock.size()) << Describe(asked);
+    for (size_t i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(asked[i].value, perBlock[i % perBlock.size()]) << "request " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(, Audio,
