@@ -2,10 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "effect_probe.h"
 #include "gfx/draw_bridge.h"
@@ -39,6 +46,60 @@ std::string ReadFile(const std::string& path) {
     text << file.rdbuf();
     return text.str();
 }
+
+// Keeps the user's debug log out of the test. On Linux the log lives in the
+// home folder, so HOME points at a fresh folder while this lives; Windows has
+// one log at the root of the drive, which is put back as it was.
+class PrivateDebugLog {
+public:
+    PrivateDebugLog() {
+#ifndef _WIN32
+        const char* home = std::getenv("HOME");
+        savedHome = home ? std::optional<std::string>(home) : std::nullopt;
+        folder = std::filesystem::temp_directory_path() / ("mv-home-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ::setenv("HOME", folder.c_str(), 1);
+#endif
+        path = platform::DebugLogPath();
+        existed = std::filesystem::exists(path);
+        before = ReadFile(path);
+    }
+    ~PrivateDebugLog() {
+#ifdef _WIN32
+        if (existed) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+        } else {
+            std::remove(path.c_str());
+        }
+#else
+        if (savedHome) {
+            ::setenv("HOME", savedHome->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+        std::filesystem::remove_all(folder);
+#endif
+    }
+    PrivateDebugLog(const PrivateDebugLog&) = delete;
+    PrivateDebugLog& operator=(const PrivateDebugLog&) = delete;
+
+    const std::string& Path() const {
+        return path;
+    }
+    // What the test wrote to the log.
+    std::string Added() const {
+        return ReadFile(path).substr(before.size());
+    }
+
+private:
+    std::string path;
+    bool existed = false;
+    std::string before;
+#ifndef _WIN32
+    std::optional<std::string> savedHome;
+    std::filesystem::path folder;
+#endif
+};
 
 }  // namespace
 
@@ -230,8 +291,7 @@ TEST_F(Drawing, ImagesFallBackToAFileBesideTheLibrary) {
 }
 
 TEST_F(Drawing, AnImageThatCannotBeLoadedIsLoggedOnceAndMarked) {
-    std::string log = platform::DebugLogPath();
-    std::remove(log.c_str());
+    PrivateDebugLog log;
     effect().FileNameAt(7) = "no-such-image.png";
     effect().PenX = 20;
     effect().PenY = 30;
@@ -241,11 +301,12 @@ TEST_F(Drawing, AnImageThatCannotBeLoadedIsLoggedOnceAndMarked) {
     EXPECT_TRUE(Drew("text 'ERROR' (20,30)-(20,30) align 1"));
     std::string expected = "Unable to load: " + ModulePath("no-such-image.png");
 #ifdef _WIN32
-    EXPECT_EQ(ReadFile(log), expected + "\r\n");
+    EXPECT_EQ(log.Added(), expected + "\r\n");
 #else
-    EXPECT_EQ(ReadFile(log), expected + "\n");
+    EXPECT_EQ(log.Path(), std::filesystem::temp_directory_path() /
+                              ("mv-home-" + std::to_string(::getpid())) / "wemb.log.txt");
+    EXPECT_EQ(log.Added(), expected + "\n");
 #endif
-    std::remove(log.c_str());
 }
 
 TEST_F(Drawing, ASlotWithoutAFileNameIsTriedAgainOnceItHasOne) {
