@@ -1,6 +1,7 @@
 #include "runtime/files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/paths.h"
 
@@ -9,6 +10,27 @@ CRunelFiles::~CRunelFiles() {
         CloseChannel(file);
     }
 }
+
+namespace {
+
+// The value at position of a channel in read mode, from the host's chunk
+// while a load reads one, else from the channel's data; false when used up.
+bool ReadValue(const TRunelFile& file, std::size_t position, float& value) {
+    if (file.hostChunk) {
+        if (position >= file.hostChunkValues) {
+            return false;
+        }
+        std::memcpy(&value, file.hostChunk + position * sizeof(float), sizeof(float));
+        return true;
+    }
+    if (position >= file.data.size()) {
+        return false;
+    }
+    value = file.data[position];
+    return true;
+}
+
+}  // namespace
 
 void CRunelFiles::StreamValue(double channel, double& variable) {
     std::int32_t index = ToInt(channel);
@@ -23,9 +45,12 @@ void CRunelFiles::StreamValue(double channel, double& variable) {
         }
         file.data[position] = static_cast<float>(variable);
         ++file.position;
-    } else if (file.mode == TRunelFile::kRead && position < file.data.size()) {
-        variable = file.data[position];
-        ++file.position;
+    } else if (file.mode == TRunelFile::kRead) {
+        float value = 0;
+        if (ReadValue(file, position, value)) {
+            variable = value;
+            ++file.position;
+        }
     }
 }
 
@@ -51,4 +76,6 @@ void CRunelFiles::CloseChannel(TRunelFile& file) {
     file.name.clear();
     file.data.clear();
     file.position = 0;
+    file.hostChunk = nullptr;
+    file.hostChunkValues = 0;
 }

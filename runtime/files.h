@@ -1,6 +1,7 @@
 // File channels; channel 0 is the state stream that carries the saved state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,29 @@ struct TRunelFile {
     std::int32_t position = 0;
     std::vector<float> data;
     std::int32_t mode = kClosed;
+    // During a state load, the host's chunk: read in place, one value at a
+    // time, instead of data, so that only the values asked for are copied.
+    const unsigned char* hostChunk = nullptr;
+    std::size_t hostChunkValues = 0;
+};
+
+// Lets a channel in read mode read a host's chunk in place while it lives;
+// nothing of the chunk is kept afterwards.
+class HostChunkReading {
+public:
+    HostChunkReading(TRunelFile& file, const void* chunk, std::size_t values) : file(file) {
+        file.hostChunk = static_cast<const unsigned char*>(chunk);
+        file.hostChunkValues = values;
+    }
+    ~HostChunkReading() {
+        file.hostChunk = nullptr;
+        file.hostChunkValues = 0;
+    }
+    HostChunkReading(const HostChunkReading&) = delete;
+    HostChunkReading& operator=(const HostChunkReading&) = delete;
+
+private:
+    TRunelFile& file;
 };
 
 class CRunelFiles : public CRunelStrings {

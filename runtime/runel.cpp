@@ -1,7 +1,5 @@
 #include "runtime/runel.h"
 
-#include <cstring>
-
 #include "editor/editor_services.h"
 #include "platform/os/system.h"
 
@@ -65,14 +63,11 @@ std::int32_t TRunel::SetChunk(const void* data, std::int32_t size, bool) {
     TRunelFile& stream = StateStream();
     CloseChannel(stream);
     stream.mode = TRunelFile::kRead;
-    if (data && size >= 4) {
-        stream.data.resize(static_cast<std::size_t>(size / 4));
-        std::memcpy(stream.data.data(), data, stream.data.size() * sizeof(float));
-    }
-    double first = 0;
-    if (stream.data.empty()) {
+    if (!data || size < 4) {
         return size;
     }
+    HostChunkReading reading(stream, data, static_cast<std::size_t>(size / 4));
+    double first = 0;
     StreamValue(0, first);
     if (first == kChunkMarker) {
         DoInitOnce();

@@ -113,7 +113,6 @@ TEST(StateChunk, TrailingBytesBeyondWholeValuesAreIgnored) {
         std::memcpy(chunk.data(), values, std::min<std::size_t>(8, chunk.size()));
         RecordingRuntime runtime;
         runtime.SetChunk(chunk.data(), size, false);
-        EXPECT_EQ(runtime.StateStream().data.size(), static_cast<std::size_t>(size / 4)) << size;
         EXPECT_EQ(runtime.SliderAt(1), size >= 8 ? 7.0 : 0.0) << size;
     }
 }
@@ -124,6 +123,27 @@ TEST(StateChunk, AHundredMebibytesOfGarbageIsTakenWithoutARun) {
     EXPECT_EQ(runtime.SetChunk(garbage.data(), static_cast<std::int32_t>(garbage.size()), false),
               static_cast<std::int32_t>(garbage.size()));
     EXPECT_TRUE(runtime.ran.empty());
+}
+
+TEST(StateChunk, AHugeChunkIsReadInPlaceAndNothingOfItIsKept) {
+    // 64 MiB: the marker, 64 values, and a tail that no section asks for.
+    std::vector<float> chunk((64u << 20) / sizeof(float), 0.5f);
+    chunk[0] = -1000.0f;
+    for (int n = 1; n <= 64; ++n) {
+        chunk[static_cast<std::size_t>(n)] = static_cast<float>(n);
+    }
+    RecordingRuntime runtime;
+    auto size = static_cast<std::int32_t>(chunk.size() * sizeof(float));
+    EXPECT_EQ(runtime.SetChunk(chunk.data(), size, false), size);
+    EXPECT_EQ(runtime.SliderAt(64), 64);
+    EXPECT_EQ(runtime.StateStream().position, 65);
+    EXPECT_EQ(runtime.StateStream().data.capacity(), 0u);
+    EXPECT_EQ(runtime.StateStream().hostChunk, nullptr);  // the host's block is its own again
+
+    void* saved = nullptr;
+    ASSERT_EQ(runtime.GetChunk(&saved), 260);
+    EXPECT_LE(runtime.StateStream().data.capacity(), 128u);
+    EXPECT_EQ(std::memcmp(saved, chunk.data(), 260), 0);
 }
 
 TEST(FileChannels, AClosedNamedWriteChannelWritesOneBytePerValue) {
