@@ -77,9 +77,12 @@ std::vector<std::uint8_t> CVeSTEditor::render() {
         return frame->render();
     }
     openFrame(nullptr);
-    std::vector<std::uint8_t> pixels = frame->render();
-    close();
-    return pixels;
+    // The window-less frame goes again however the paint ends.
+    struct Closing {
+        CVeSTEditor& editor;
+        ~Closing() { editor.close(); }
+    } closing{*this};
+    return frame->render();
 }
 
 bool CVeSTEditor::openFrame(void* parentWindow) {
@@ -90,9 +93,16 @@ bool CVeSTEditor::openFrame(void* parentWindow) {
         newFrame->forget();  // not a usable parent window
         return false;
     }
+    CVeSTView* newView = nullptr;
+    try {
+        newView = new CVeSTView(size, effect);
+    } catch (...) {
+        newFrame->forget();  // no frame without its view
+        throw;
+    }
     frame = newFrame;
     systemWindow = parentWindow;
-    view = new CVeSTView(size, effect);
+    view = newView;
     frame->addView(view);
     return true;
 }

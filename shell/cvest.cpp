@@ -1,6 +1,7 @@
 #include "shell/cvest.h"
 
 #include <cstring>
+#include <memory>
 
 #include "editor/editor_services.h"
 #include "editor/render_request.h"
@@ -160,11 +161,16 @@ CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallba
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
         return nullptr;
     }
-    auto* effect = new CVeST(script, table, audioMaster, numPrograms, numParams);
+    auto effect = std::make_unique<CVeST>(script, table, audioMaster, numPrograms, numParams);
     effect->canProcessReplacing(true);
     effect->canDoubleReplacing(true);
     if (effect->callbacks.create) {
-        effect->callbacks.create(effect);
+        try {
+            effect->callbacks.create(effect.get());
+        } catch (...) {
+            effect->script = nullptr;  // a failed build leaves the runtime object to the caller
+            throw;
+        }
     }
-    return effect;
+    return effect.release();
 }

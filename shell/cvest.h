@@ -58,6 +58,7 @@ public:
 };
 
 // Builds the host-facing effect around a runtime object, or null when the
-// host cannot host (it answers 0 to audioMasterVersion).
+// host cannot host (it answers 0 to audioMasterVersion). The effect owns the
+// runtime object once it is returned; until then it stays the caller's.
 CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
                   VstInt32 numPrograms, VstInt32 numParams);

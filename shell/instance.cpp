@@ -1,6 +1,9 @@
 #include "shell/instance.h"
 
+#include <memory>
+
 #include "effect/runel_effect.h"
+#include "platform/vst/no_throw.h"
 #include "shell/callbacks.h"
 #include "shell/cvest.h"
 #include "shell/host_services.h"
@@ -18,18 +21,22 @@ void Describe(TRunelEffect& effect) {
     effect.ChannelCount = 2;
 }
 
+// The runtime object and the effect around it; the runtime object is
+// deleted again when no effect takes it.
+AEffect* AssembleInstance(audioMasterCallback audioMaster) {
+    auto script = std::make_unique<TRunelEffect>();
+    Describe(*script);
+    auto parameters = static_cast<VstInt32>(script->Sliders.size());
+    CVeST* effect = CreateVeST(script.get(), RuntimeCallbacks(), audioMaster, 1, parameters);
+    if (!effect) {
+        return nullptr;  // the host cannot host: nothing is left behind
+    }
+    script.release()->HostEffect = effect;
+    return VeSTGetAEffect(effect);
+}
+
 }  // namespace
 
 AEffect* CreatePluginInstance(audioMasterCallback audioMaster) {
-    TVeSTCallbacks callbacks = RuntimeCallbacks();
-    auto* script = new TRunelEffect();
-    Describe(*script);
-    auto parameters = static_cast<VstInt32>(script->Sliders.size());
-    CVeST* effect = CreateVeST(script, callbacks, audioMaster, 1, parameters);
-    script->HostEffect = effect;
-    if (!effect) {
-        delete script;  // the host cannot host: nothing is left behind
-        return nullptr;
-    }
-    return VeSTGetAEffect(effect);
+    return NoThrow<AEffect*>(nullptr, [&] { return AssembleInstance(audioMaster); });
 }

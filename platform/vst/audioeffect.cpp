@@ -1,5 +1,7 @@
 #include "platform/vst/audioeffect.h"
 
+#include "platform/vst/no_throw.h"
+
 namespace {
 
 AudioEffect* EffectOf(AEffect* e) {
@@ -12,7 +14,8 @@ VstIntPtr DispatcherProc(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr 
     if (!effect) {
         return 0;
     }
-    VstIntPtr answer = effect->dispatcher(opcode, index, value, ptr, opt);
+    VstIntPtr answer =
+        NoThrow<VstIntPtr>(0, [&] { return effect->dispatcher(opcode, index, value, ptr, opt); });
     if (opcode == effClose) {
         delete effect;
     }
@@ -24,20 +27,20 @@ void ProcessProc(AEffect*, float**, float**, VstInt32) {}
 
 void ProcessReplacingProc(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
     if (AudioEffect* effect = EffectOf(e)) {
-        effect->processReplacing(inputs, outputs, frames);
+        NoThrow([&] { effect->processReplacing(inputs, outputs, frames); });
     }
 }
 
 void ProcessDoubleReplacingProc(AEffect* e, double** inputs, double** outputs, VstInt32 frames) {
     if (AudioEffect* effect = EffectOf(e)) {
-        effect->processDoubleReplacing(inputs, outputs, frames);
+        NoThrow([&] { effect->processDoubleReplacing(inputs, outputs, frames); });
     }
 }
 
 void SetParameterProc(AEffect* e, VstInt32 index, float value) {
     AudioEffect* effect = EffectOf(e);
     if (effect && index >= 0 && index < effect->getNumParams()) {
-        effect->setParameter(index, value);
+        NoThrow([&] { effect->setParameter(index, value); });
     }
 }
 
@@ -50,7 +53,7 @@ unsigned char KeyModifiersOf(float opt) {
 float GetParameterProc(AEffect* e, VstInt32 index) {
     AudioEffect* effect = EffectOf(e);
     if (effect && index >= 0 && index < effect->getNumParams()) {
-        return effect->getParameter(index);
+        return NoThrow(0.0f, [&] { return effect->getParameter(index); });
     }
     return 0.0f;
 }

@@ -64,7 +64,12 @@ std::unique_ptr<ImageContext> CreateImageContext(int width, int height) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return std::make_unique<CairoImageContext>(surface);
+    try {
+        return std::make_unique<CairoImageContext>(surface);
+    } catch (...) {
+        cairo_surface_destroy(surface);
+        throw;
+    }
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/gui/platform_window.h"
 #include "platform/gui/win32/gdiplus_context.h"
+#include "platform/vst/no_throw.h"
 
 namespace platform {
 
@@ -277,7 +278,7 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         owner->forgetWindow();
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    return owner->handleMessage(message, wParam, lParam);
+    return NoThrow<LRESULT>(0, [&] { return owner->handleMessage(message, wParam, lParam); });
 }
 
 }  // namespace

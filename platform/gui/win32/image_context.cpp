@@ -24,20 +24,17 @@ public:
             win32::gdip::GdipGetImageGraphicsContext(bitmap, &graphics) != Gdiplus::Ok) {
             return;
         }
-        drawing = std::make_unique<win32::GdiplusDrawContext>(
-            graphics, reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
-            width * 4);
+        try {
+            drawing = std::make_unique<win32::GdiplusDrawContext>(
+                graphics, reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
+                width * 4);
+        } catch (...) {
+            release();  // no destructor runs for a constructor that throws
+            throw;
+        }
     }
 
-    ~GdiplusImageContext() override {
-        drawing.reset();
-        if (graphics) {
-            GdipDeleteGraphics(graphics);
-        }
-        if (bitmap) {
-            GdipDisposeImage(bitmap);
-        }
-    }
+    ~GdiplusImageContext() override { release(); }
 
     bool usable() const { return drawing != nullptr; }
 
@@ -55,6 +52,16 @@ public:
     }
 
 private:
+    void release() {
+        drawing.reset();
+        if (graphics) {
+            GdipDeleteGraphics(graphics);
+        }
+        if (bitmap) {
+            GdipDisposeImage(bitmap);
+        }
+    }
+
     win32::GdiplusSession session;
     std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
     Gdiplus::GpBitmap* bitmap = nullptr;
