@@ -184,7 +184,10 @@ private:
                     button | HeldButtons(press.state) | Modifiers(press.state));
                 if (result != kMouseEventHandled) {
                     // X grabbed the pointer for us on the press; not wanted.
+                    // Waits until the server has let go, so that no move
+                    // made after this press is still sent to the window.
                     XUngrabPointer(display, press.time);
+                    XSync(display, False);
                 }
                 break;
             }
