@@ -1,63 +1,42 @@
 #include "editor/vest_editor.h"
 
-#include "shell/cvest.h"
-
-CVeSTView::CVeSTView(const CRect& size, CVeST* effect) : CView(size), effect(effect), size(size) {}
+CVeSTView::CVeSTView(const CRect& size, CVeSTEditorClient* client)
+    : CView(size), client(client), size(size) {}
 
 void CVeSTView::draw(CDrawContext* context) {
-    if (!effect->callbacks.draw) {
-        return;
+    if (context) {
+        client->paint(*context, size.right - size.left, size.bottom - size.top);
     }
-    effect->drawContext = context;
-    effect->callbacks.draw(effect, size.right - size.left, size.bottom - size.top);
-    effect->drawContext = nullptr;
 }
 
-namespace {
-
-using MouseEntry = void (*)(CVeST*, double, double, VstInt32);
-
-CMouseEventResult ForwardMouse(MouseEntry entry, CVeST* effect, const CPoint& where,
-                               std::int32_t buttons) {
-    if (entry) {
-        entry(effect, where.x, where.y, buttons);
-    }
+CMouseEventResult CVeSTView::onMouseDown(CPoint& where, const std::int32_t& buttons) {
+    client->mouseDown(where.x, where.y, buttons);
     return kMouseEventHandled;
 }
 
-using KeyEntry = void (*)(CVeST*, VstInt32, unsigned char, unsigned char);
-
-std::int32_t ForwardKey(KeyEntry entry, CVeST* effect, const VstKeyCode& key) {
-    if (entry) {
-        entry(effect, key.character, key.modifier, key.virt);
-    }
-    return 1;
-}
-
-}  // namespace
-
-CMouseEventResult CVeSTView::onMouseDown(CPoint& where, const std::int32_t& buttons) {
-    return ForwardMouse(effect->callbacks.mouseDown, effect, where, buttons);
-}
-
 CMouseEventResult CVeSTView::onMouseUp(CPoint& where, const std::int32_t& buttons) {
-    return ForwardMouse(effect->callbacks.mouseUp, effect, where, buttons);
+    client->mouseUp(where.x, where.y, buttons);
+    return kMouseEventHandled;
 }
 
 CMouseEventResult CVeSTView::onMouseMoved(CPoint& where, const std::int32_t& buttons) {
-    return ForwardMouse(effect->callbacks.mouseMoved, effect, where, buttons);
+    client->mouseMoved(where.x, where.y, buttons);
+    return kMouseEventHandled;
 }
 
 std::int32_t CVeSTView::onKeyDown(VstKeyCode& key) {
-    return ForwardKey(effect->callbacks.keyDown, effect, key);
+    client->keyDown(key);
+    return 1;
 }
 
 std::int32_t CVeSTView::onKeyUp(VstKeyCode& key) {
-    return ForwardKey(effect->callbacks.keyUp, effect, key);
+    client->keyUp(key);
+    return 1;
 }
 
-CVeSTEditor::CVeSTEditor(CVeST* effect, std::int32_t width, std::int32_t height)
-    : AEffGUIEditor(effect), effect(effect), width(width), height(height) {
+CVeSTEditor::CVeSTEditor(AudioEffect* effect, CVeSTEditorClient* client, std::int32_t width,
+                         std::int32_t height)
+    : AEffGUIEditor(effect), client(client), width(width), height(height) {
     rect.top = 0;
     rect.left = 0;
     rect.bottom = static_cast<VstInt16>(height);
@@ -95,7 +74,7 @@ bool CVeSTEditor::openFrame(void* parentWindow) {
     }
     CVeSTView* newView = nullptr;
     try {
-        newView = new CVeSTView(size, effect);
+        newView = new CVeSTView(size, client);
     } catch (...) {
         newFrame->forget();  // no frame without its view
         throw;
@@ -117,8 +96,8 @@ void CVeSTEditor::close() {
 }
 
 void CVeSTEditor::idle() {
-    if (view && frame && effect->callbacks.idle) {
-        effect->callbacks.idle(effect);
+    if (view && frame) {
+        client->editorIdle();
     }
     AEffGUIEditor::idle();
 }

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/editor_client.h"
 #include "platform/gui/aeffguieditor.h"
 #include "platform/gui/view.h"
 
-class CVeST;
-
 class CVeSTView : public CView {
 public:
-    CVeSTView(const CRect& size, CVeST* effect);
+    CVeSTView(const CRect& size, CVeSTEditorClient* client);
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const std::int32_t& buttons) override;
@@ -24,13 +23,15 @@ public:
     const CRect& Size() const { return size; }
 
 private:
-    CVeST* effect;
+    CVeSTEditorClient* client;
     CRect size;
 };
 
 class CVeSTEditor : public AEffGUIEditor {
 public:
-    CVeSTEditor(CVeST* effect, std::int32_t width, std::int32_t height);
+    // Becomes the effect's editor and shows what the client paints.
+    CVeSTEditor(AudioEffect* effect, CVeSTEditorClient* client, std::int32_t width,
+                std::int32_t height);
     ~CVeSTEditor() override;
 
     bool open(void* parentWindow) override;
@@ -48,7 +49,7 @@ public:
 private:
     bool openFrame(void* parentWindow);
 
-    CVeST* effect;
+    CVeSTEditorClient* client;
     CVeSTView* view = nullptr;  // owned by the frame
     std::int32_t width;
     std::int32_t height;

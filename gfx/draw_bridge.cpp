@@ -1,15 +1,12 @@
 #include "gfx/draw_bridge.h"
 
-#include <cctype>
-#include <string>
-
 #include "platform/gui/draw_context.h"
 #include "shell/cvest.h"
 
 namespace {
 
 CDrawContext* ContextOf(CVeST* effect) {
-    return effect ? effect->drawContext : nullptr;
+    return effect ? effect->paintContext() : nullptr;
 }
 
 CColor Color(int red, int green, int blue, int alpha) {
@@ -30,17 +27,6 @@ int OnContext(CVeST* effect, Draw draw) {
     }
     draw(*context);
     return 1;
-}
-
-bool SameFace(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == a.size() && !b[i];
 }
 
 }  // namespace
@@ -151,14 +137,6 @@ int VeSTSelectFont(CVeST* effect, const char* face, std::int32_t size, std::int3
     if (!context || !face) {
         return 0;
     }
-    for (auto font = effect->fonts.rbegin(); font != effect->fonts.rend(); ++font) {
-        if (SameFace((*font)->getName(), face)) {
-            context->setFont(*font, size, style);
-            return 1;
-        }
-    }
-    auto* font = new CFontDesc(face, 0, 0);
-    effect->fonts.push_back(font);
-    context->setFont(font, size, style);
+    context->setFont(effect->fontFor(face), size, style);
     return 1;
 }

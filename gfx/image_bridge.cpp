@@ -28,7 +28,7 @@ int Keep(VeSTBitmap& handle, CBitmap* bitmap) {
 
 // What a draw needs: a bitmap and a paint in progress.
 CDrawContext* DrawTarget(VeSTBitmap* handle, CVeST* effect) {
-    return BitmapOf(handle) && effect ? effect->drawContext : nullptr;
+    return BitmapOf(handle) && effect ? effect->paintContext() : nullptr;
 }
 
 }  // namespace

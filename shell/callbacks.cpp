@@ -23,21 +23,14 @@ TRunel* Runtime(CVeST* effect) {
 // editor's idle, paint and mouse never overlap.
 class ControlLock {
 public:
-    explicit ControlLock(CVeST* effect) : mutex(effect ? &effect->controlLock : nullptr) {
-        if (mutex) {
-            mutex->lock();
+    explicit ControlLock(CVeST* effect) {
+        if (effect) {
+            lock = effect->lockControl();
         }
     }
-    ~ControlLock() {
-        if (mutex) {
-            mutex->unlock();
-        }
-    }
-    ControlLock(const ControlLock&) = delete;
-    ControlLock& operator=(const ControlLock&) = delete;
 
 private:
-    std::recursive_mutex* mutex;
+    std::unique_lock<std::recursive_mutex> lock;
 };
 
 void Create(CVeST* effect) {

@@ -1,11 +1,28 @@
 #include "shell/cvest.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "editor/editor_services.h"
 #include "editor/render_request.h"
 #include "platform/gui/font.h"
+
+namespace {
+
+bool SameFace(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == a.size() && !b[i];
+}
+
+}  // namespace
 
 CVeST::CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
              VstInt32 numPrograms, VstInt32 numParams)
@@ -154,6 +171,75 @@ VstIntPtr CVeST::vendorSpecific(VstInt32 index, VstIntPtr, void* ptr, float) {
         return 0;
     }
     return VeSTRenderEditor(this, *static_cast<RenderEditorRequest*>(ptr));
+}
+
+bool CVeST::receiveMidi(VstMidiEvent& event) {
+    if (midiRead == midiWrite) {
+        return false;
+    }
+    event = midiRing[static_cast<std::size_t>(midiRead)];
+    midiRead = (midiRead + 1) % kMidiRingSize;
+    return true;
+}
+
+std::unique_lock<std::recursive_mutex> CVeST::lockControl() {
+    return std::unique_lock<std::recursive_mutex>(controlLock);
+}
+
+void CVeST::paint(CDrawContext& context, double width, double height) {
+    std::lock_guard<std::recursive_mutex> lock(controlLock);
+    if (!callbacks.draw) {
+        return;
+    }
+    currentPaint = &context;
+    callbacks.draw(this, width, height);
+    currentPaint = nullptr;
+}
+
+void CVeST::mouseDown(double x, double y, std::int32_t buttons) {
+    if (callbacks.mouseDown) {
+        callbacks.mouseDown(this, x, y, buttons);
+    }
+}
+
+void CVeST::mouseUp(double x, double y, std::int32_t buttons) {
+    if (callbacks.mouseUp) {
+        callbacks.mouseUp(this, x, y, buttons);
+    }
+}
+
+void CVeST::mouseMoved(double x, double y, std::int32_t buttons) {
+    if (callbacks.mouseMoved) {
+        callbacks.mouseMoved(this, x, y, buttons);
+    }
+}
+
+void CVeST::keyDown(const VstKeyCode& key) {
+    if (callbacks.keyDown) {
+        callbacks.keyDown(this, key.character, key.modifier, key.virt);
+    }
+}
+
+void CVeST::keyUp(const VstKeyCode& key) {
+    if (callbacks.keyUp) {
+        callbacks.keyUp(this, key.character, key.modifier, key.virt);
+    }
+}
+
+void CVeST::editorIdle() {
+    if (callbacks.idle) {
+        callbacks.idle(this);
+    }
+}
+
+CFontDesc* CVeST::fontFor(const char* face) {
+    for (auto font = fonts.rbegin(); font != fonts.rend(); ++font) {
+        if (SameFace((*font)->getName(), face)) {
+            return *font;
+        }
+    }
+    fonts.push_back(new CFontDesc(face, 0, 0));
+    return fonts.back();
 }
 
 CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,

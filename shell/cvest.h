@@ -5,15 +5,15 @@
 #include <mutex>
 #include <vector>
 
+#include "editor/editor_client.h"
 #include "platform/os/pages.h"
 #include "platform/vst/audioeffect.h"
 #include "shell/callbacks.h"
 
-class CDrawContext;
 class CFontDesc;
 class TRunel;
 
-class CVeST : public AudioEffectX {
+class CVeST : public AudioEffectX, public CVeSTEditorClient {
 public:
     static constexpr VstInt32 kMidiRingSize = 1000;
 
@@ -45,15 +45,44 @@ public:
     VstInt32 canDo(char* text) override;
     VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
+    // --- what the host services use
+    TRunel* runtime() const { return script; }
+    // The oldest unread event of the MIDI ring, or false when none is unread.
+    bool receiveMidi(VstMidiEvent& event);
+    // Holds the control lock for the caller's scope. It serialises every
+    // entry but the audio ones; the audio thread never takes it.
+    std::unique_lock<std::recursive_mutex> lockControl();
+
+    // --- what the editor uses: each paint holds the control lock and runs
+    // the draw entry with the paint's context
+    void paint(CDrawContext& context, double width, double height) override;
+    void mouseDown(double x, double y, std::int32_t buttons) override;
+    void mouseUp(double x, double y, std::int32_t buttons) override;
+    void mouseMoved(double x, double y, std::int32_t buttons) override;
+    void keyDown(const VstKeyCode& key) override;
+    void keyUp(const VstKeyCode& key) override;
+    void editorIdle() override;
+
+    // --- what the drawing and image bridges use
+    // The context of the paint in progress; null outside a paint.
+    CDrawContext* paintContext() const { return currentPaint; }
+    // The font description of that face (compared ignoring case) from the
+    // instance's cache, made into the cache on first use.
+    CFontDesc* fontFor(const char* face);
+
+private:
+    friend CVeST* CreateVeST(TRunel*, const TVeSTCallbacks&, audioMasterCallback, VstInt32,
+                             VstInt32);
+    friend class CVeSTProbe;  // the tests' view of the state
+
     TRunel* script;
-    CDrawContext* drawContext = nullptr;  // the paint in progress; not owned
+    CDrawContext* currentPaint = nullptr;  // not owned
     VstInt32 midiWrite = 0;
     VstInt32 midiRead = 0;
     std::vector<CFontDesc*> fonts;  // each holds one reference
     // Its pages take memory only once events arrive.
     platform::ZeroedPages<VstMidiEvent> midiRing{kMidiRingSize};
     TVeSTCallbacks callbacks;
-    // Serialises every entry but the audio ones; the audio thread never takes it.
     std::recursive_mutex controlLock;
 };
 

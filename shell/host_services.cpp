@@ -7,7 +7,7 @@ AEffect* VeSTGetAEffect(CVeST* effect) {
 }
 
 TRunel* VeSTGetRuntime(CVeST* effect) {
-    return effect ? effect->script : nullptr;
+    return effect ? effect->runtime() : nullptr;
 }
 
 namespace {
@@ -168,12 +168,7 @@ int VeSTSendMidi(CVeST* effect, VstInt32 deltaFrames, unsigned char status, unsi
 int VeSTReceiveMidi(CVeST* effect, VstInt32* deltaFrames, unsigned char* status,
                     unsigned char* data1, unsigned char* data2) {
     VstMidiEvent event{};
-    int received = 0;
-    if (effect && effect->midiRead != effect->midiWrite) {
-        event = effect->midiRing[static_cast<std::size_t>(effect->midiRead)];
-        effect->midiRead = (effect->midiRead + 1) % CVeST::kMidiRingSize;
-        received = 1;
-    }
+    const int received = effect && effect->receiveMidi(event) ? 1 : 0;
     if (deltaFrames) {
         *deltaFrames = event.deltaFrames;
     }

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "editor/render_request.h"
 #include "tests/gui_linux/x11_host_window.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
@@ -47,14 +46,11 @@ protected:
     // The editor painted into pixels by the plug-in (0xRRGGBB), as its
     // window paint does.
     std::vector<std::uint32_t> render() {
-        std::vector<unsigned char> rgba(400 * 400 * 4);
-        RenderEditorRequest request{400, 400, rgba.data()};
+        std::vector<unsigned char> rgba = host.renderEditor();
         std::vector<std::uint32_t> pixels;
-        if (host.dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request) == 1) {
-            for (std::size_t i = 0; i < rgba.size(); i += 4) {
-                pixels.push_back(std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 |
-                                 rgba[i + 2]);
-            }
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            pixels.push_back(std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 |
+                             rgba[i + 2]);
         }
         return pixels;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/render_request.h"
 #include "plugin_fixture.h"
 
 namespace mv::test {
@@ -142,6 +143,57 @@ TEST_F(EditorPicture, ANullSampleRateLaysBothTracesAlongTheTop) {
         EXPECT_TRUE(picture.isBlack(250, y)) << y;
     }
     EXPECT_FALSE(picture.isBlack(250, 0));
+}
+
+// A render request is checked before anything is written: a record of an
+// unknown shape, a size that is not the editor's or a buffer too short for
+// the picture gets 0 and leaves every byte as it was.
+TEST_F(EditorPicture, ARenderRequestThatDoesNotFitGetsNothing) {
+    constexpr VstInt32 kRow = 400 * 4;
+    constexpr std::uint64_t kPicture = std::uint64_t{kRow} * 400;
+    std::vector<unsigned char> buffer(kPicture + kRow, 0xAB);
+    const RenderEditorRequest good = RenderRequestInto(buffer.data(), kPicture, 400, 400);
+    struct Case {
+        const char* name;
+        RenderEditorRequest request;
+    } cases[] = {
+        {"record one byte short", {good.recordSize - 1, 400, 400, kRow, kPicture, buffer.data()}},
+        {"record of size 0", {0, 400, 400, kRow, kPicture, buffer.data()}},
+        {"buffer one byte short", {good.recordSize, 400, 400, kRow, kPicture - 1, buffer.data()}},
+        {"rows shorter than the picture's",
+         {good.recordSize, 400, 400, kRow - 4, kPicture, buffer.data()}},
+        {"negative stride", {good.recordSize, 400, 400, -kRow, kPicture, buffer.data()}},
+        {"not the editor's width", {good.recordSize, 399, 400, kRow, kPicture, buffer.data()}},
+        {"not the editor's height", {good.recordSize, 400, 0, kRow, kPicture, buffer.data()}},
+        {"no buffer", {good.recordSize, 400, 400, kRow, kPicture, nullptr}},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(host.dispatch(effVendorSpecific, kRenderEditorRequest, 0, &c.request), 0)
+            << c.name;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) {
+            return b == 0xAB;
+        })) << c.name;
+    }
+    EXPECT_EQ(host.dispatch(effVendorSpecific, kRenderEditorRequest + 1, 0, &buffer[0]), 0);
+}
+
+// Rows further apart than the picture's: each row of the (opaque) picture
+// lands at its stride and the bytes between rows stay as they were.
+TEST_F(EditorPicture, ARenderRequestWithWideRowsLeavesTheGapsAlone) {
+    constexpr std::size_t kRow = 400 * 4, kStride = kRow + 8;
+    std::vector<unsigned char> wide(kStride * 400, 0xAB);
+    RenderEditorRequest request = RenderRequestInto(wide.data(), wide.size() - 8, 400, 400);
+    request.stride = static_cast<VstInt32>(kStride);
+    ASSERT_EQ(host.dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request), 1);
+    for (std::size_t y = 0; y < 400; ++y) {
+        const unsigned char* row = &wide[y * kStride];
+        for (std::size_t alpha = 3; alpha < kRow; alpha += 4) {
+            ASSERT_EQ(row[alpha], 255) << "row " << y << ", byte " << alpha;
+        }
+        ASSERT_TRUE(
+            std::all_of(row + kRow, row + kStride, [](unsigned char b) { return b == 0xAB; }))
+            << "gap after row " << y;
+    }
 }
 
 }  // namespace

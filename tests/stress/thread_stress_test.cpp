@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "editor/render_request.h"
+#include "editor/vest_editor.h"
 #include "effect_probe.h"
+#include "platform/gui/platform_window.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ struct Points {
 };
 Points StepAndRead(EffectInstance& instance) {
     auto* host = static_cast<CVeST*>(instance.aeffect->object);
-    std::lock_guard<std::recursive_mutex> lock(host->controlLock);
+    auto lock = host->lockControl();
     instance.historyStep();
     return {instance.newestLeft(), instance.newestRight()};
 }
@@ -159,7 +161,7 @@ TEST(ThreadStress, WholeFramesArePaintedWhileAudioRunsAndStateMoves) {
     instance.resume();
     std::vector<float> chunk = {-1000.0f, 1, 2, 3};
     std::vector<unsigned char> pixels(400 * 400 * 4);
-    RenderEditorRequest request{400, 400, pixels.data()};
+    RenderEditorRequest request = RenderRequestInto(pixels.data(), pixels.size(), 400, 400);
     int painted = 0;
     RunThreeThreads(
         instance,
@@ -172,4 +174,55 @@ TEST(ThreadStress, WholeFramesArePaintedWhileAudioRunsAndStateMoves) {
                 instance.dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request));
         });
     EXPECT_GT(painted, 5);
+}
+
+namespace {
+
+// Whether a painted picture (straight RGBA, 400 wide) shows the frame's red
+// edges, which every whole frame draws last.
+bool ShowsTheRedFrame(const std::vector<std::uint8_t>& rgba) {
+    auto red = [&](std::size_t x, std::size_t y) {
+        const std::uint8_t* p = &rgba[(y * 400 + x) * 4];
+        return p[0] >= 250 && p[1] <= 4 && p[2] <= 4;
+    };
+    return rgba.size() == 400u * 400u * 4u && red(0, 200) && red(399, 200);
+}
+
+}  // namespace
+
+// Two paints at once while audio runs: a window paint on one thread (what a
+// frame does: black, then the view into the window's context) and render
+// requests on another. Each paint holds the control lock with its own
+// context, so each picture comes out whole.
+TEST(ThreadStress, AWindowPaintAndRenderRequestsAtOnceEachGetTheirWholePicture) {
+    EffectInstance instance;
+    instance.resume();
+    // The sample section sets the graph's size; whole frames come after it.
+    instance.process(std::vector<float>(kFrames), std::vector<float>(kFrames));
+    auto* effect = static_cast<CVeST*>(instance.aeffect->object);
+    CVeSTView view(CRect{0, 0, 400, 400}, effect);
+    std::vector<unsigned char> pixels(400 * 400 * 4);
+    RenderEditorRequest request = RenderRequestInto(pixels.data(), pixels.size(), 400, 400);
+    int windowPaints = 0, wholeWindowPaints = 0, renders = 0, wholeRenders = 0;
+    RunThreeThreads(
+        instance,
+        [&] {
+            auto window = platform::CreateImageContext(400, 400);
+            window->context().setFillColor(kBlackCColor);
+            window->context().drawRect(CRect{0, 0, 400, 400}, kDrawFilled);
+            view.draw(&window->context());
+            ++windowPaints;
+            wholeWindowPaints += ShowsTheRedFrame(window->rgba());
+        },
+        [&] {
+            if (instance.dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request) == 1) {
+                ++renders;
+                wholeRenders += ShowsTheRedFrame(pixels);
+            }
+        });
+    // Under ThreadSanitizer a paint takes a good part of a second's tenth.
+    EXPECT_GT(windowPaints, 0);
+    EXPECT_GT(renders, 0);
+    EXPECT_EQ(wholeWindowPaints, windowPaints);
+    EXPECT_EQ(wholeRenders, renders);
 }

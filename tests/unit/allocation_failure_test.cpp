@@ -182,8 +182,8 @@ std::vector<Request> Requests() {
     auto text = std::make_shared<std::vector<char>>(256);
     auto canDo = std::make_shared<std::string>("receiveVstMidiEvent");
     auto pixels = std::make_shared<std::vector<unsigned char>>(400 * 400 * 4);
-    auto paint =
-        std::make_shared<RenderEditorRequest>(RenderEditorRequest{400, 400, pixels->data()});
+    auto paint = std::make_shared<RenderEditorRequest>(
+        RenderRequestInto(pixels->data(), pixels->size(), 400, 400));
     return {
         {"open", [](Instance& i) { return i.dispatch(effOpen); }},
         {"resume", [](Instance& i) { return i.dispatch(effMainsChanged, 0, 1); }},

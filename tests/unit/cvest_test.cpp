@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "cvest_probe.h"
 #include "recording_runtime.h"
 #include "shell/host_services.h"
 #include "unit_host.h"
@@ -62,7 +63,7 @@ TEST(CVeST, MidiEventsFillTheRingAndOtherEventsAreSkipped) {
            {reinterpret_cast<VstEvent*>(&notes[0]), &sysex, reinterpret_cast<VstEvent*>(&notes[1]),
             reinterpret_cast<VstEvent*>(&notes[2]), nullptr}};
     EXPECT_EQ(effect->processEvents(reinterpret_cast<VstEvents*>(&list)), 1);
-    EXPECT_EQ(effect->midiWrite, 3);
+    EXPECT_EQ(CVeSTProbe::MidiWrite(*effect), 3);
 
     VstInt32 delta = 0;
     unsigned char status = 0, data1 = 0, data2 = 0;
@@ -80,7 +81,7 @@ TEST(CVeST, AThousandUnreadEventsBringTheRingBackToEmpty) {
     for (int i = 0; i < 1000; ++i) {
         effect->processEvents(&list);
     }
-    EXPECT_EQ(effect->midiWrite, 0);
+    EXPECT_EQ(CVeSTProbe::MidiWrite(*effect), 0);
     unsigned char status = 1;
     EXPECT_EQ(VeSTReceiveMidi(effect.get(), nullptr, &status, nullptr, nullptr), 0);
     EXPECT_EQ(status, 0);
@@ -134,7 +135,7 @@ TEST(CVeST, ANullEntryGetsTheNeutralAnswer) {
 TEST(CVeST, DestructionWithoutFontsStillDeletesTheRuntime) {
     bool destroyed = false;
     CVeST* effect = MakeEffect(new WatchedRuntime(&destroyed));
-    EXPECT_TRUE(effect->fonts.empty());
+    EXPECT_TRUE(CVeSTProbe::FontCount(*effect) == 0);
     delete effect;
     EXPECT_TRUE(destroyed);
 }

@@ -25,8 +25,8 @@ namespace {
 // An opened effect whose drawing goes into a recording context, as in a paint.
 class Drawing : public ::testing::Test {
 protected:
-    void SetUp() override { host()->drawContext = &context; }
-    void TearDown() override { host()->drawContext = nullptr; }
+    void SetUp() override { CVeSTProbe::SetPaintContext(*host(), &context); }
+    void TearDown() override { CVeSTProbe::SetPaintContext(*host(), nullptr); }
     CVeST* host() { return static_cast<CVeST*>(instance.aeffect->object); }
     TRunelEffect& effect() { return instance.effect(); }
     bool Drew(const std::string& call) const {
@@ -160,13 +160,13 @@ TEST_F(Drawing, FontSizesLineHeightsAndFlagCodes) {
 TEST_F(Drawing, TheFontCacheIgnoresCaseAndNeedsAPaint) {
     EXPECT_EQ(VeSTSelectFont(host(), "Courier New", 11, 0), 1);
     EXPECT_EQ(VeSTSelectFont(host(), "COURIER new", 14, 1), 1);
-    EXPECT_EQ(host()->fonts.size(), 1u);
+    EXPECT_EQ(CVeSTProbe::FontCount(*host()), 1u);
     EXPECT_EQ(context.getFontSize(), 14);
-    host()->drawContext = nullptr;
+    CVeSTProbe::SetPaintContext(*host(), nullptr);
     EXPECT_EQ(VeSTSelectFont(host(), "Arial", 11, 0), 0);
     EXPECT_EQ(effect().SetFont(0, 10000, 13, 0), 1);  // still updates the state
     EXPECT_EQ(effect().TextHeight, 12.999999999999998);
-    EXPECT_EQ(host()->fonts.size(), 1u);
+    EXPECT_EQ(CVeSTProbe::FontCount(*host()), 1u);
     EXPECT_EQ(VeSTSelectFont(nullptr, "Arial", 11, 0), 0);
 }
 
@@ -254,7 +254,7 @@ TEST_F(Drawing, TheClearColourFillsTheSurfaceAtTheStartOfAFrame) {
 }
 
 TEST_F(Drawing, NoPaintNoDrawingButThePenStillMoves) {
-    host()->drawContext = nullptr;
+    CVeSTProbe::SetPaintContext(*host(), nullptr);
     effect().StringAt(1) = "text";
     effect().DrawString(1);
     effect().FillRect(1, 2, 3, 4);

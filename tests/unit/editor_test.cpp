@@ -11,7 +11,7 @@ CDrawContext* contextSeenByDraw = nullptr;
 int draws = 0;
 
 void RecordDraw(CVeST* effect, double width, double height) {
-    contextSeenByDraw = effect->drawContext;
+    contextSeenByDraw = effect->paintContext();
     draws += width == 400 && height == 400;
 }
 
@@ -24,15 +24,15 @@ struct Editor : ::testing::Test {
 }  // namespace
 
 TEST_F(Editor, TheDrawEntrySeesThePaintsContextOnlyWhileItRuns) {
-    host()->callbacks.draw = RecordDraw;
+    CVeSTProbe::Callbacks(*host()).draw = RecordDraw;
     CVeSTView view(CRect{0, 0, 400, 400}, host());
     RecordingContext context;
     view.draw(&context);
     EXPECT_EQ(contextSeenByDraw, &context);
     EXPECT_EQ(draws, 1);
-    EXPECT_EQ(host()->drawContext, nullptr);
+    EXPECT_EQ(host()->paintContext(), nullptr);
 
-    host()->callbacks.draw = nullptr;  // no draw entry: the area stays as it is
+    CVeSTProbe::Callbacks(*host()).draw = nullptr;  // no draw entry: the area stays as it is
     view.draw(&context);
     EXPECT_EQ(draws, 1);
 }

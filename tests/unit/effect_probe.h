@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cvest_probe.h"
 #include "effect/runel_effect.h"
 #include "shell/cvest.h"
 #include "shell/instance.h"
@@ -27,7 +28,7 @@ public:
     void resume() { dispatch(effMainsChanged, 0, 1); }
 
     TRunelEffect& effect() {
-        return *static_cast<TRunelEffect*>(static_cast<CVeST*>(aeffect->object)->script);
+        return *static_cast<TRunelEffect*>(static_cast<CVeST*>(aeffect->object)->runtime());
     }
 
     // One block of left and right samples through processReplacing.

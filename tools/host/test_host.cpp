@@ -231,7 +231,7 @@ StartView TestHost::startLikeARealHost(float sampleRate, VstInt32 blockSize) {
 
 std::vector<unsigned char> TestHost::renderEditor(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    RenderEditorRequest request{width, height, pixels.data()};
+    RenderEditorRequest request = RenderRequestInto(pixels.data(), pixels.size(), width, height);
     if (dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request) != 1) pixels.clear();
     return pixels;
 }
