@@ -52,6 +52,8 @@ function(mv_add_test)
   add_executable(${arg_NAME} ${arg_SOURCES})
   mv_warnings(${arg_NAME})
   target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
+  # Tests may look into any layer they link, and at their own helpers.
+  target_include_directories(${arg_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
 
   if(arg_NEEDS_PLUGIN)
     if(NOT TARGET ${PLUGIN_NAME})

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/instance.h"
+#include "plugin/instance.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "editor/editor_services.h"
+#include "shell/editor_services.h"
 
 double CRunelMouse::ScriptButtons(int viewButtons) {
     struct Mapping {

@@ -1,7 +1,7 @@
 #include "runtime/runel.h"
 
-#include "editor/editor_services.h"
 #include "platform/os/system.h"
+#include "shell/editor_services.h"
 
 TRunel::TRunel() {
     ResetRuntime();

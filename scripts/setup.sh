@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make pkg-config clang-format-14
+  cmake ninja-build g++ make pkg-config clang-format-14 python3
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 xvfb xauth fonts-liberation
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -3,7 +3,8 @@
 # under wine, the native build under AddressSanitizer and UBSan, the thread
 # stress test under ThreadSanitizer, the check of
 # the plug-ins' exports and imports, a scan by Ardour's plug-in scanner and
-# the check that every C++ file is formatted as .clang-format says.
+# the checks that every C++ file is formatted as .clang-format says and
+# that no two units of the product include each other.
 # Goes on after a failure, prints a summary, and exits non-zero if anything
 # failed.
 #
@@ -73,6 +74,7 @@ elif [[ " ${presets[*]} " == *" linux "* ]]; then
 fi
 
 step "format" scripts/check-format.sh
+step "include cycles" scripts/check-includes.py
 
 echo
 echo "=== summary"

@@ -40,6 +40,3 @@ struct TVeSTCallbacks {
     VstInt32 (*setChunk)(CVeST* effect, void* data, VstInt32 size, bool isPreset);
 };
 static_assert(sizeof(TVeSTCallbacks) == 29 * sizeof(void*), "29 entries, nothing else");
-
-// The runtime's entries, filled in table order; keyDown and keyUp are null.
-TVeSTCallbacks RuntimeCallbacks();

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor_services.h"
-#include "editor/render_request.h"
 #include "platform/gui/font.h"
+#include "shell/editor_render.h"
 
 namespace {
 
@@ -167,10 +166,14 @@ VstInt32 CVeST::canDo(char* text) {
 }
 
 VstIntPtr CVeST::vendorSpecific(VstInt32 index, VstIntPtr, void* ptr, float) {
-    if (index != kRenderEditorRequest || !ptr) {
+    auto* editor = static_cast<CVeSTEditor*>(getEditor());
+    if (index != kRenderEditorRequest || !ptr || !editor) {
         return 0;
     }
-    return VeSTRenderEditor(this, *static_cast<RenderEditorRequest*>(ptr));
+    // The whole render holds the control lock, so that no other paint runs
+    // between the making of its frame and the reading of its pixels.
+    std::lock_guard<std::recursive_mutex> lock(controlLock);
+    return RenderEditorInto(*editor, *static_cast<RenderEditorRequest*>(ptr));
 }
 
 bool CVeST::receiveMidi(VstMidiEvent& event) {

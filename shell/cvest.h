@@ -15,8 +15,6 @@ class TRunel;
 
 class CVeST : public AudioEffectX, public CVeSTEditorClient {
 public:
-    static constexpr VstInt32 kMidiRingSize = 1000;
-
     CVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
           VstInt32 numPrograms, VstInt32 numParams);
     ~CVeST() override;
@@ -74,6 +72,8 @@ private:
     friend CVeST* CreateVeST(TRunel*, const TVeSTCallbacks&, audioMasterCallback, VstInt32,
                              VstInt32);
     friend class CVeSTProbe;  // the tests' view of the state
+
+    static constexpr VstInt32 kMidiRingSize = 1000;
 
     TRunel* script;
     CDrawContext* currentPaint = nullptr;  // not owned

@@ -8,15 +8,8 @@
 #include <vector>
 
 #include "platform/gui/draw_context.h"
+#include "platform/gui/pixel_image.h"
 #include "platform/gui/reference_counted.h"
-
-// Pixels as the back ends draw them: row after row, top row first, each a
-// native-endian 0xAARRGGBB word with premultiplied colour.
-struct PixelImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
 
 class CBitmap : public CBaseObject {
 public:

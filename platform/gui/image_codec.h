@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/bitmap.h"
+#include "platform/gui/pixel_image.h"
 
 namespace platform {
 

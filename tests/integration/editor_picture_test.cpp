@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editor/render_request.h"
 #include "plugin_fixture.h"
+#include "shell/render_request.h"
 
 namespace mv::test {
 namespace {

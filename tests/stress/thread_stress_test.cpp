@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "editor/render_request.h"
 #include "editor/vest_editor.h"
 #include "effect_probe.h"
 #include "platform/gui/platform_window.h"
+#include "shell/render_request.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/render_request.h"
-#include "shell/instance.h"
+#include "plugin/instance.h"
+#include "shell/render_request.h"
 #include "unit_host.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "cvest_probe.h"
 #include "recording_runtime.h"
+#include "runtime/callbacks.h"
 #include "shell/host_services.h"
 #include "unit_host.h"
 

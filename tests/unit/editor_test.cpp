@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "editor/editor_services.h"
 #include "editor/vest_editor.h"
 #include "effect_probe.h"
 #include "recording_context.h"
+#include "shell/editor_services.h"
 
 namespace {
 

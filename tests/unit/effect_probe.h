@@ -7,8 +7,8 @@
 
 #include "cvest_probe.h"
 #include "effect/runel_effect.h"
+#include "plugin/instance.h"
 #include "shell/cvest.h"
-#include "shell/instance.h"
 #include "unit_host.h"
 
 class TRunelEffectProbe {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "runtime/callbacks.h"
 #include "runtime/runel.h"
 #include "shell/cvest.h"
 #include "unit_host.h"

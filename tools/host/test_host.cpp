@@ -1,6 +1,6 @@
 #include "tools/host/test_host.h"
 
-#include "editor/render_request.h"
+#include "shell/render_request.h"
 
 #include <cstring>
 #include <utility>

@@ -1,12 +1,12 @@
 // The runtime's side of the callback table: each entry finds the runtime
 // object through the effect and does one thing.
-#include "shell/callbacks.h"
+#include "runtime/callbacks.h"
 
 #include <mutex>
 
-#include "editor/editor_services.h"
 #include "runtime/runel.h"
 #include "shell/cvest.h"
+#include "shell/editor_services.h"
 #include "shell/host_services.h"
 
 namespace {

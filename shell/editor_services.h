@@ -5,11 +5,7 @@
 #include <cstdint>
 
 class CVeST;
-struct RenderEditorRequest;
 
 int VeSTCreateEditor(CVeST* effect, std::int32_t width, std::int32_t height);
 int VeSTGetEditorSize(CVeST* effect, std::int32_t* width, std::int32_t* height);
 int VeSTRedraw(CVeST* effect);
-
-// Paints the editor into the request's pixels, with its frame open or not.
-int VeSTRenderEditor(CVeST* effect, const RenderEditorRequest& request);

@@ -1,5 +1,5 @@
 // The exported entry points, and nothing else exported.
-#include "shell/instance.h"
+#include "plugin/instance.h"
 
 #ifdef _WIN32
 #define MV_EXPORT  // the module-definition file names the exports

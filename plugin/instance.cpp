@@ -1,10 +1,10 @@
-#include "shell/instance.h"
+#include "plugin/instance.h"
 
 #include <memory>
 
 #include "effect/runel_effect.h"
 #include "platform/vst/no_throw.h"
-#include "shell/callbacks.h"
+#include "runtime/callbacks.h"
 #include "shell/cvest.h"
 #include "shell/host_services.h"
 

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Fails when the product's include graph has a cycle between units.
+
+A unit is a header and its source files taken as one: shell/cvest.h with
+shell/cvest.cpp, and platform/gui/image_codec.h with each back end's
+image_codec.cpp, which includes it first. The frame and its view are the one pair allowed to know
+each other, as a parent and its child do.
+"""
+import os
+import re
+import subprocess
+import sys
+
+PRODUCT = ("platform/", "editor/", "shell/", "runtime/", "gfx/", "effect/", "plugin/")
+ALLOWED = {frozenset({"platform/gui/frame", "platform/gui/view"})}
+# The samples layer's routine templates, in a header of their own that
+# effects include to hand in their sample section directly.
+SAME_UNIT = {"runtime/audio_routine": "runtime/samples"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def unit_of(path):
+    unit = os.path.splitext(path)[0]
+    return SAME_UNIT.get(unit, unit)
+
+
+def header_units(files):
+    """Each file's unit: a source file that includes a header of its own name
+    first belongs to that header's unit."""
+    units = {}
+    for path in files:
+        units[path] = unit_of(path)
+        if path.endswith(".cpp"):
+            with open(path, encoding="utf-8") as source:
+                first = INCLUDE.search(source.read())
+            name = os.path.basename(unit_of(path))
+            if first and os.path.basename(unit_of(first.group(1))) == name:
+                units[path] = unit_of(first.group(1))
+    return units
+
+
+def product_files():
+    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True, text=True, check=True).stdout.split()
+    return [f for f in listed if f.startswith(PRODUCT) and f.endswith((".h", ".cpp"))]
+
+
+def include_graph(files):
+    known = set(files)
+    units = header_units(files)
+    graph = {}
+    for path in files:
+        unit = units[path]
+        edges = graph.setdefault(unit, set())
+        with open(path, encoding="utf-8") as source:
+            for included in INCLUDE.findall(source.read()):
+                beside = os.path.normpath(os.path.join(os.path.dirname(path), included))
+                target = included if included in known else beside if beside in known else None
+                if target and unit_of(target) != unit:
+                    edges.add(unit_of(target))
+    return graph
+
+
+def strongly_connected(graph):
+    """Tarjan's algorithm, iterative: the groups of units that reach each other."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+    for root in graph:
+        if root in index:
+            continue
+        work = [(root, iter(sorted(graph[root])))]
+        index[root] = low[root] = len(index)
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            node, edges = work[-1]
+            for nxt in edges:
+                if nxt not in index:
+                    index[nxt] = low[nxt] = len(index)
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, iter(sorted(graph.get(nxt, ())))))
+                    break
+                if nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+            else:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == index[node]:
+                    group = set()
+                    while True:
+                        member = stack.pop()
+                        on_stack.discard(member)
+                        group.add(member)
+                        if member == node:
+                            break
+                    groups.append(group)
+    return groups
+
+
+def main():
+    os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    cycles = [g for g in strongly_connected(include_graph(product_files()))
+              if len(g) > 1 and frozenset(g) not in ALLOWED]
+    for group in cycles:
+        print("include cycle between units: " + " ".join(sorted(group)), file=sys.stderr)
+    if cycles:
+        return 1
+    print("no include cycle between units")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
