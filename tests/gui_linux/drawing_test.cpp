@@ -1,15 +1,15 @@
-// The Linux back end's primitives, drawn off-screen and read back as the
-// straight RGBA bytes a render hands out. No display.
+// What only the Linux back end's drawing does, off screen and read back as
+// the straight RGBA bytes a render hands out (the contract both back ends
+// keep is in tests/gui): whole end pixels of lines, antialiasing by draw
+// mode, Liberation Mono for Courier New, text that is not UTF-8. No display.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/gui/bitmap.h"
+#include "platform/gui/font.h"
 #include "platform/gui/platform_window.h"
 
 namespace {
@@ -36,31 +36,6 @@ public:
     std::unique_ptr<platform::ImageContext> image;
     std::vector<std::uint8_t> bytes;
 };
-
-TEST(CairoImageContext, StartsTransparentAndHandsBackStraightColour) {
-    EXPECT_EQ(platform::CreateImageContext(0, 10), nullptr);
-    Canvas canvas(8, 4);
-    ASSERT_NE(canvas.image, nullptr);
-    canvas.read();
-    ASSERT_EQ(canvas.bytes.size(), 8u * 4u * 4u);
-    for (std::uint8_t byte : canvas.bytes) {
-        ASSERT_EQ(byte, 0);
-    }
-    // Premultiplied inside, straight outside: (200, 100, 50) at alpha 128
-    // comes back as itself, give or take the rounding.
-    canvas.context().setFillColor(CColor{200, 100, 50, 128});
-    canvas.context().drawRect(CRect{0, 0, 8, 4}, kDrawFilled);
-    canvas.read();
-    Rgba pixel = canvas.at(3, 2);
-    EXPECT_NEAR(pixel.r, 200, 1);
-    EXPECT_NEAR(pixel.g, 100, 1);
-    EXPECT_NEAR(pixel.b, 50, 1);
-    EXPECT_EQ(pixel.a, 128);
-    CColor read = canvas.context().getPoint(CPoint{3, 2});
-    EXPECT_NEAR(read.red, 200, 1);
-    EXPECT_EQ(read.alpha, 128);
-    EXPECT_EQ(canvas.context().getPoint(CPoint{8, 0}).alpha, 0);  // outside
-}
 
 // A one-pixel line on integer coordinates covers whole pixels in both modes.
 TEST(CairoDrawContext, PixelLinesLandOnThePixelGrid) {
@@ -120,61 +95,6 @@ TEST(CairoDrawContext, AntialiasingFollowsTheDrawMode) {
     }
 }
 
-TEST(CairoDrawContext, RectanglesCoverTheirPixels) {
-    Canvas canvas(200, 200);
-    CDrawContext& context = canvas.context();
-    context.setFillColor(CColor{0, 0, 255, 255});
-    context.drawRect(CRect{0, 0, 120, 110}, kDrawFilled);
-    context.setFrameColor(CColor{0, 255, 0, 255});
-    context.drawRect(CRect{130, 130, 150, 140}, kDrawStroked);
-    canvas.read();
-    EXPECT_EQ(canvas.at(119, 109).b, 255);
-    EXPECT_EQ(canvas.alpha(120, 50), 0);
-    EXPECT_EQ(canvas.alpha(50, 110), 0);
-    // The outline is the outermost ring of pixels inside the rectangle.
-    for (auto [x, y] : {std::pair{130, 130}, {149, 130}, {130, 139}, {149, 139}, {140, 130}}) {
-        EXPECT_EQ(canvas.at(x, y).g, 255) << x << "," << y;
-    }
-    for (auto [x, y] : {std::pair{131, 131}, {140, 135}, {150, 135}, {140, 140}, {129, 135}}) {
-        EXPECT_EQ(canvas.alpha(x, y), 0) << x << "," << y;
-    }
-}
-
-TEST(CairoDrawContext, ColoursWithAlphaBlendOverWhatIsThere) {
-    Canvas canvas(20, 20);
-    CDrawContext& context = canvas.context();
-    context.setFillColor(kBlackCColor);
-    context.drawRect(CRect{0, 0, 20, 20}, kDrawFilled);
-    context.setFillColor(CColor{255, 255, 255, 128});
-    context.drawRect(CRect{0, 0, 10, 20}, kDrawFilled);
-    context.drawPoint(CPoint{15, 5}, CColor{255, 255, 255, 128});
-    canvas.read();
-    for (auto [x, y] : {std::pair{5, 5}, {15, 5}}) {
-        Rgba grey = canvas.at(x, y);
-        EXPECT_GE(grey.r, 127);
-        EXPECT_LE(grey.r, 128);
-        EXPECT_EQ(grey.g, grey.r);
-        EXPECT_EQ(grey.b, grey.r);
-        EXPECT_EQ(grey.a, 255);
-    }
-    EXPECT_EQ(canvas.at(15, 10).r, 0);
-}
-
-TEST(CairoDrawContext, EllipsesAndArcsKeepToTheirRectangleAndAngles) {
-    Canvas canvas(100, 100);
-    CDrawContext& context = canvas.context();
-    context.setFillColor(kWhiteCColor);
-    context.drawEllipse(CRect{0, 0, 40, 40}, kDrawFilled);
-    // 0 to 90 degrees counter-clockwise from the x axis: the upper right quarter.
-    context.drawArc(CRect{50, 50, 100, 100}, 0, 90, kDrawFilled);
-    canvas.read();
-    EXPECT_EQ(canvas.alpha(20, 20), 255);
-    EXPECT_EQ(canvas.alpha(1, 1), 0);      // a corner of the box
-    EXPECT_EQ(canvas.alpha(85, 65), 255);  // upper right of the arc's centre
-    EXPECT_EQ(canvas.alpha(65, 65), 0);    // upper left
-    EXPECT_EQ(canvas.alpha(85, 85), 0);    // lower right
-}
-
 TEST(CairoDrawContext, CourierNewIsMeasuredAndDrawnAsLiberationMono) {
     Canvas canvas(200, 40);
     CDrawContext& context = canvas.context();
@@ -205,46 +125,6 @@ TEST(CairoDrawContext, CourierNewIsMeasuredAndDrawnAsLiberationMono) {
     EXPECT_GT(yellow, 30);  // in the font colour
 }
 
-// Where the text goes: aligned in the rectangle, centred on the font size;
-// at a point the baseline is the point's y.
-TEST(CairoDrawContext, TextIsPlacedByAlignmentAndBaseline) {
-    auto inkBounds = [](Canvas& canvas) {
-        canvas.read();
-        CRect ink{1e9, 1e9, -1, -1};
-        for (int y = 0; y < canvas.height; ++y) {
-            for (int x = 0; x < canvas.width; ++x) {
-                if (canvas.alpha(x, y) > 0) {
-                    ink = CRect{std::min(ink.left, double(x)), std::min(ink.top, double(y)),
-                                std::max(ink.right, x + 1.0), std::max(ink.bottom, y + 1.0)};
-                }
-            }
-        }
-        return ink;
-    };
-    CFontDesc font("Courier New", 20, kNormalFace);
-    const CRect box{0, 0, 200, 60};
-    struct Case {
-        std::int32_t align;
-        double inkCentre;
-    } cases[] = {{kLeftText, 0 + 3 * 12.0 / 2}, {kCenterText, 100}, {kRightText, 200 - 18}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.align);
-        Canvas canvas(200, 60);
-        canvas.context().setFont(&font);
-        canvas.context().drawString("HHH", box, c.align);
-        CRect ink = inkBounds(canvas);
-        EXPECT_NEAR((ink.left + ink.right) / 2, c.inkCentre, 2.5);
-        // Capitals come out about in the middle of the rectangle's height.
-        EXPECT_NEAR((ink.top + ink.bottom) / 2, 30, 3);
-    }
-    Canvas canvas(200, 60);
-    canvas.context().setFont(&font);
-    canvas.context().drawString("HHH", CPoint{10, 40});
-    CRect ink = inkBounds(canvas);
-    EXPECT_EQ(ink.bottom, 40);
-    EXPECT_NEAR(ink.left, 10, 2);
-}
-
 // Bytes that are not UTF-8 are read as Latin-1 and do not stop the drawing.
 TEST(CairoDrawContext, TextThatIsNotUtf8StillDraws) {
     Canvas canvas(100, 30);
@@ -257,45 +137,6 @@ TEST(CairoDrawContext, TextThatIsNotUtf8StillDraws) {
     context.drawRect(CRect{0, 20, 10, 30}, kDrawFilled);
     canvas.read();
     EXPECT_EQ(canvas.alpha(5, 25), 255);
-}
-
-TEST(CairoDrawContext, BitmapsBlendRegionsWithTheirAlphaTimesTheGivenAlpha) {
-    // 4×4: the left half opaque green, the right half red at alpha 128
-    // (premultiplied 0x80800000).
-    PixelImage image;
-    image.width = 4;
-    image.height = 4;
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            image.pixels.push_back(x < 2 ? 0xFF00FF00u : 0x80800000u);
-        }
-    }
-    auto* bitmap = new CBitmap(image);
-    Canvas canvas(40, 40);
-    CDrawContext& context = canvas.context();
-    context.setFillColor(CColor{0, 0, 255, 255});
-    context.drawRect(CRect{0, 0, 40, 40}, kDrawFilled);
-    bitmap->draw(&context, CRect{0, 0, 4, 4});
-    // The right-hand column pair only, with the source offset.
-    bitmap->drawAlphaBlend(&context, CRect{10, 10, 12, 14}, CPoint{2, 0}, 255);
-    bitmap->drawAlphaBlend(&context, CRect{20, 20, 24, 24}, CPoint{}, 128);
-    canvas.read();
-    Rgba green = canvas.at(1, 1);
-    EXPECT_EQ(green.g, 255);
-    EXPECT_EQ(green.b, 0);
-    Rgba halfRed = canvas.at(3, 1);  // red at 128 over blue
-    EXPECT_NEAR(halfRed.r, 128, 1);
-    EXPECT_NEAR(halfRed.b, 127, 1);
-    EXPECT_NEAR(canvas.at(10, 13).r, 128, 1);
-    EXPECT_EQ(canvas.at(12, 12).b, 255);  // outside the destination
-    EXPECT_EQ(canvas.at(10, 14).b, 255);
-    Rgba halfGreen = canvas.at(21, 21);  // green at 128 over blue
-    EXPECT_NEAR(halfGreen.g, 128, 1);
-    EXPECT_NEAR(halfGreen.b, 127, 1);
-    Rgba quarterRed = canvas.at(23, 23);  // red at 128 × 128 / 255 over blue
-    EXPECT_NEAR(quarterRed.r, 64, 1);
-    EXPECT_NEAR(quarterRed.b, 191, 1);
-    bitmap->forget();
 }
 
 TEST(CairoWindow, NoWindowWithoutADisplayOrWithABadId) {

@@ -1,7 +1,7 @@
-// The GDI+ draw context, off screen: where the primitives land on the pixel
-// grid, how colours blend, text and bitmaps. Wine's GDI+ draws no
-// antialiased geometry and may round a channel differently, so the checks
-// allow both.
+// The draw context of either back end, off screen: where the primitives
+// land on the pixel grid, how colours blend, text and bitmaps. Wine's GDI+
+// draws no antialiased geometry and may round a channel differently, so the
+// checks allow both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +105,21 @@ TEST(ImageContext, StartsTransparentBlackAndRefusesEmptySizes) {
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
+// Whatever the back end keeps inside, rgba() and getPoint hand out straight
+// colour: (200, 100, 50) at alpha 128 comes back as itself, give or take
+// the rounding.
+TEST(ImageContext, HandsBackStraightColour) {
+    auto image = platform::CreateImageContext(8, 4);
+    ASSERT_NE(image, nullptr);
+    CDrawContext& dc = image->context();
+    dc.setFillColor(CColor{200, 100, 50, 128});
+    dc.drawRect(CRect{0, 0, 8, 4}, kDrawFilled);
+    Pixels p{8, 4, image->rgba()};
+    EXPECT_TRUE(Near(p.at(3, 2), CColor{200, 100, 50, 128}));
+    EXPECT_TRUE(Near(dc.getPoint(CPoint{3, 2}), CColor{200, 100, 50, 128}));
+    EXPECT_EQ(dc.getPoint(CPoint{8, 0}).alpha, 0);  // outside
+}
+
 TEST_P(Drawing, FilledRectangleCoversExactlyItsPixels) {
     open(130, 120);
     fill(CRect{0, 0, 120, 110}, kWhiteCColor);
@@ -160,6 +175,12 @@ TEST_P(Drawing, HalfTransparentWhiteBlendsOverWhatIsThere) {
     EXPECT_EQ(overBlack.alpha, 255);
     // Over nothing the pixel itself is half transparent, and rgba() is straight.
     EXPECT_TRUE(Near(p.at(15, 5), CColor{255, 255, 255, 128}));
+
+    // A point blends as a fill does.
+    dc().drawPoint(CPoint{5, 2}, CColor{255, 255, 255, 128});
+    CColor point = pixels().at(5, 2);
+    EXPECT_TRUE(point.red >= 190 && point.red <= 192) << int(point.red);  // 128 more of the 127
+    EXPECT_EQ(point.alpha, 255);
 }
 
 TEST_P(Drawing, StrokedRectangleOutlinesItsOuterPixels) {
@@ -371,6 +392,37 @@ TEST(BitmapDrawing, BlendsWithAlphaOverOtherPixels) {
                 << x << "," << y;
         }
     }
+}
+
+// A bitmap's own alpha and the alpha it is drawn with multiply.
+TEST(BitmapDrawing, BlendsRegionsWithTheirAlphaTimesTheGivenAlpha) {
+    // 4×4: the left half opaque green, the right half red at alpha 128
+    // (premultiplied 0x80800000).
+    std::vector<std::uint32_t> words;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            words.push_back(x < 2 ? 0xFF00FF00u : 0x80800000u);
+        }
+    }
+    auto* bitmap = new CBitmap(Image(4, 4, words));
+    auto image = platform::CreateImageContext(40, 40);
+    ASSERT_NE(image, nullptr);
+    CDrawContext& dc = image->context();
+    dc.setFillColor(kBlue);
+    dc.drawRect(CRect{0, 0, 40, 40}, kDrawFilled);
+    bitmap->draw(&dc, CRect{0, 0, 4, 4});
+    // The right-hand column pair only, with the source offset.
+    bitmap->drawAlphaBlend(&dc, CRect{10, 10, 12, 14}, CPoint{2, 0}, 255);
+    bitmap->drawAlphaBlend(&dc, CRect{20, 20, 24, 24}, CPoint{}, 128);
+    bitmap->forget();
+    Pixels p{40, 40, image->rgba()};
+    EXPECT_TRUE(Near(p.at(1, 1), CColor{0, 255, 0, 255}, 0));
+    EXPECT_TRUE(Near(p.at(3, 1), CColor{128, 0, 127, 255}));  // red at 128 over blue
+    EXPECT_TRUE(Near(p.at(10, 13), CColor{128, 0, 127, 255}));
+    EXPECT_TRUE(Near(p.at(12, 12), kBlue, 0));  // outside the destination
+    EXPECT_TRUE(Near(p.at(10, 14), kBlue, 0));
+    EXPECT_TRUE(Near(p.at(21, 21), CColor{0, 128, 127, 255}));  // green at 128 over blue
+    EXPECT_TRUE(Near(p.at(23, 23), CColor{64, 0, 191, 255}));   // red at 128 × 128 / 255
 }
 
 TEST(BitmapDrawing, DrawsTheRegionAtTheOffsetOneToOne) {
