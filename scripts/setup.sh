@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12 / Ubuntu.
-# As root it installs the missing packages with apt-get; otherwise it names them.
+# Installs what building and running need, or also what testing adds, on
+# Debian 12 / Ubuntu.
+#
+#   scripts/setup.sh [build|test]     (default: test, both sets)
+#
+# With nothing missing it does nothing and needs no root. As root it installs
+# the missing packages with apt-get; otherwise it prints the line that
+# installs them and exits 1.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ make pkg-config clang-format-14 python3
+# Building both plug-ins and mvhost, and running them natively.
+build_packages=(
+  cmake ninja-build g++ make pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  wine wine64 xvfb xauth fonts-liberation
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcairo2-dev libx11-dev libxtst-dev libfontconfig-dev libpng-dev libstb-dev
+  libcairo2-dev libx11-dev libfontconfig-dev libpng-dev libstb-dev fonts-liberation
+  libsndfile1-dev libcxxopts-dev
+)
+
+# What the tests add: the Windows build's tests under wine, window tests
+# under Xvfb, GoogleTest, Google Benchmark, a real host's scanner, and the
+# format and include checks.
+test_packages=(
+  wine wine64 xvfb xauth clang-format-14 python3
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libxtst-dev
   ardour
 )
+
+set_name=${1:-test}
+case $set_name in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +43,7 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
+  echo "Missing packages for the $set_name set: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

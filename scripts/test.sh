@@ -16,7 +16,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-asan linux-tsan)
 
-bash scripts/setup.sh || { echo "scripts/setup.sh failed" >&2; exit 1; }
+bash scripts/setup.sh test || { echo "scripts/setup.sh failed" >&2; exit 1; }
 
 summary=()
 failed=0

@@ -1,27 +1,31 @@
-// mvhost: loads a VST 2.4 plug-in file through its exported entry, starts it
-// the way a real host does and prints what a host sees of it.
+// mvhost: loads a VST 2.4 plug-in file through its exported entry and
+// calls it the way a real host does.
 //
-//   mvhost PLUGIN_FILE [--render PICTURE.png | --window PICTURE.png] [--seconds N]
+//   mvhost PLUGIN --input IN --output OUT [--render PICTURE.png] [--block N]
+//          [--double] [--quiet]
+//   mvhost PLUGIN [--render PICTURE.png | --window PICTURE.png] [--seconds N]
 //
-// Both run N seconds (default 4) of a musical test signal through the
-// plug-in and write a picture of its editor to a PNG file. --render paints it
-// off screen about 30 times a second through our render request. --window
-// does what a real host does: opens the editor in a window of its own, plays
-// the signal in real time, idles the editor every 10 ms and handles the
-// window system's events, then reads back what the editor's window shows.
+// The first runs an audio file through the plug-in and prints how steep it
+// gets (file_run.h). The second prints what a host sees of the plug-in and
+// runs N seconds (default 4) of a musical test signal through it: --render
+// paints its editor off screen about 30 times a second through our render
+// request; --window does what a real host does: opens the editor in a window
+// of its own, plays the signal in real time, idles the editor every 10 ms and
+// handles the window system's events, then reads back what the window shows.
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
-
-#include <stb_image_write.h>
-
-#include <cstdlib>
 #include <vector>
 
+#include <cxxopts.hpp>
+
+#include "tools/host/file_run.h"
 #include "tools/host/plugin_binary.h"
+#include "tools/host/png_writer.h"
 #include "tools/host/test_host.h"
 #include "tools/host/test_signal.h"
 #include "tools/os/host_window.h"
@@ -38,15 +42,54 @@ constexpr const char* kCanDoTexts[] = {
     "sendVstEvents",       "bypass",           "offline",
     "midiProgramNames"};
 
-void PrintUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: mvhost PLUGIN_FILE [--render PICTURE.png | --window PICTURE.png]\n"
-                 "              [--seconds N]\n"
-                 "Loads a VST 2.4 plug-in through its exported entry, starts it like a host\n"
-                 "and prints what the host sees of it. With --render or --window, runs N\n"
-                 "seconds (4) of a musical test signal through it and writes a picture of its\n"
-                 "editor to a PNG file: --render paints it off screen, --window opens it in a\n"
-                 "window of the host's own, idles it in real time and reads the window back.\n");
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  mvhost Morrowvantage.so --input song.wav --output song-out.wav --render meter.png\n"
+    "      runs song.wav through the plug-in, writes the audio it passes to song-out.wav\n"
+    "      (same format), prints the largest slew of each channel and writes the\n"
+    "      meter's picture after the last block\n"
+    "  mvhost Morrowvantage.so --render editor.png --seconds 4\n"
+    "      prints what a host sees and paints the editor after 4 s of a test signal\n"
+    "Exit codes: 0 done, 1 the plug-in misbehaved, 2 bad arguments, a file that\n"
+    "cannot be read or written, or a plug-in that cannot be loaded.\n";
+
+cxxopts::Options MakeOptions() {
+    cxxopts::Options options(
+        "mvhost",
+        "Loads a VST 2.4 plug-in through its exported entry and calls it as a host does.\n"
+        "With --input, runs an audio file through it at the file's sample rate (mono\n"
+        "files feed both inputs) and prints per channel the largest sample-to-sample\n"
+        "difference, where it occurred and how it compares with the meter's ceilings.\n"
+        "Without, prints what a host sees of it and runs a musical test signal.\n");
+    options.positional_help("PLUGIN_FILE");
+    options.add_options()("input",
+                          "audio file to run through the plug-in (WAV, FLAC, AIFF, Ogg...; "
+                          "the Windows host reads WAV)",
+                          cxxopts::value<std::string>(), "IN")(
+        "output",
+        "where the audio the plug-in passes is written, in the input's format; "
+        "required with --input",
+        cxxopts::value<std::string>(),
+        "OUT")("render",
+               "writes the editor painted off screen after the last block (about 30 "
+               "frames a second of audio on the way)",
+               cxxopts::value<std::string>(), "PICTURE.png")(
+        "window",
+        "test signal only: opens the editor in a window, plays in real time and "
+        "writes what the window shows",
+        cxxopts::value<std::string>(), "PICTURE.png")(
+        "block", "frames per audio block", cxxopts::value<int>()->default_value("512"), "N")(
+        "double", "calls the double-precision audio routine")(
+        "quiet", "no progress line on stderr")("seconds", "test signal only: seconds of signal",
+                                               cxxopts::value<double>()->default_value("4"), "N")(
+        "plugin", "the plug-in file", cxxopts::value<std::string>())("h,help", "prints this help");
+    options.parse_positional({"plugin"});
+    return options;
+}
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "mvhost: %s (mvhost --help tells the options)\n", message.c_str());
+    return mv::host::kBadInputExit;
 }
 
 std::string FourChars(VstInt32 value) {
@@ -153,7 +196,7 @@ void Play(TestHost& host, double seconds, int block, AfterBlock afterBlock) {
 
 bool WritePicture(const char* pictureFile, int width, int height,
                   const std::vector<unsigned char>& rgba) {
-    if (!stbi_write_png(pictureFile, width, height, 4, rgba.data(), width * 4)) {
+    if (!mv::host::WritePng(pictureFile, width, height, rgba)) {
         std::fprintf(stderr, "mvhost: cannot write %s\n", pictureFile);
         return false;
     }
@@ -162,10 +205,10 @@ bool WritePicture(const char* pictureFile, int width, int height,
 }
 
 // Paints a frame off screen every 1/30 s of audio; writes the last one.
-int Render(TestHost& host, const char* pictureFile, double seconds) {
+int Render(TestHost& host, const char* pictureFile, double seconds, int block) {
     std::vector<unsigned char> picture;
     double lastFrame = 0;
-    Play(host, seconds, 512, [&](double played) {
+    Play(host, seconds, block, [&](double played) {
         if (played - lastFrame >= 1.0 / 30) {
             picture = host.renderEditor();
             lastFrame = played;
@@ -239,61 +282,86 @@ int ShowInWindow(TestHost& host, const char* pictureFile, double seconds) {
     return WritePicture(pictureFile, shown.width, shown.height, rgba) ? 0 : 1;
 }
 
-int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        PrintUsage(stdout);
-        return 0;
-    }
-    const char* pictureFile = nullptr;
-    bool inWindow = false;
-    int modes = 0;
-    double seconds = 4;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--render") == 0 || std::strcmp(argv[i], "--window") == 0) {
-            pictureFile = argv[i + 1];
-            inWindow = std::strcmp(argv[i], "--window") == 0;
-            ++modes;
-        } else if (std::strcmp(argv[i], "--seconds") == 0) {
-            seconds = std::atof(argv[i + 1]);
-        } else {
-            PrintUsage(stderr);
-            return 2;
-        }
-    }
-    if (argc < 2 || argc % 2 != 0 || !(seconds >= 0) || modes > 1) {
-        PrintUsage(stderr);
-        return 2;
-    }
-
-    PluginBinary binary(argv[1]);
+// Loads the plug-in and calls its entry; null (with the error line printed)
+// when that fails.
+AEffect* Instantiate(PluginBinary& binary, TestHost& host) {
     if (!binary.loaded()) {
-        std::fprintf(stderr, "mvhost: cannot load %s: %s\n", argv[1], binary.error().c_str());
-        return 1;
+        std::fprintf(stderr, "mvhost: cannot load %s: %s\n", binary.path().c_str(),
+                     binary.error().c_str());
+        return nullptr;
     }
     const char* entryName = binary.firstEntryName();
     if (entryName == nullptr) {
-        std::fprintf(stderr, "mvhost: %s exports none of VSTPluginMain, main, MAIN\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "mvhost: %s exports none of VSTPluginMain, main, MAIN\n",
+                     binary.path().c_str());
+        return nullptr;
     }
-
-    TestHost host;
     AEffect* const effect = host.instantiate(binary, entryName);
     if (effect == nullptr) {
-        std::fprintf(stderr, "mvhost: %s: %s returned no effect\n", argv[1], entryName);
-        return 1;
+        std::fprintf(stderr, "mvhost: %s: %s returned no effect\n", binary.path().c_str(),
+                     entryName);
+        return nullptr;
     }
     if (effect->magic != kEffectMagic) {
-        std::fprintf(stderr, "mvhost: %s: the effect's magic is 0x%08X, not 'VstP'\n", argv[1],
-                     static_cast<unsigned>(effect->magic));
-        return 1;
+        std::fprintf(stderr, "mvhost: %s: the effect's magic is 0x%08X, not 'VstP'\n",
+                     binary.path().c_str(), static_cast<unsigned>(effect->magic));
+        return nullptr;
+    }
+    return effect;
+}
+
+int main(int argc, char** argv) {
+    cxxopts::Options options = MakeOptions();
+    cxxopts::ParseResult args;
+    try {
+        args = options.parse(argc, argv);
+    } catch (const cxxopts::exceptions::exception& error) {
+        return UsageError(error.what());
+    }
+    if (args.count("help")) {
+        std::printf("%s\n%s", options.help({""}).c_str(), kExamples);
+        return 0;
+    }
+    if (!args.unmatched().empty())
+        return UsageError("unexpected argument " + args.unmatched().front());
+    if (!args.count("plugin")) return UsageError("no plug-in file given");
+    const bool fileMode = args.count("input") > 0;
+    if (fileMode != (args.count("output") > 0))
+        return UsageError("--input and --output go together");
+    if (args.count("render") && args.count("window"))
+        return UsageError("--render or --window, not both");
+    if (fileMode && (args.count("window") || args.count("seconds")))
+        return UsageError("--window and --seconds are for the test signal, not with --input");
+    const double seconds = args["seconds"].as<double>();
+    if (!(seconds >= 0)) return UsageError("--seconds must be 0 or more");
+    const int block = args["block"].as<int>();
+    if (block < 1) return UsageError("--block must be at least 1");
+
+    const std::string pluginFile = args["plugin"].as<std::string>();
+    PluginBinary binary(pluginFile);
+    TestHost host;
+    if (Instantiate(binary, host) == nullptr) return mv::host::kBadInputExit;
+
+    if (fileMode) {
+        mv::host::FileRunOptions run;
+        run.input = args["input"].as<std::string>();
+        run.output = args["output"].as<std::string>();
+        if (args.count("render")) run.picture = args["render"].as<std::string>();
+        run.block = block;
+        run.doublePrecision = args.count("double") > 0;
+        run.quiet = args.count("quiet") > 0;
+        const int result = mv::host::RunFile(host, run);
+        host.close();
+        return result;
     }
 
-    std::printf("file: %s\n", argv[1]);
-    Describe(host, entryName);
+    std::printf("file: %s\n", pluginFile.c_str());
+    Describe(host, binary.firstEntryName());
     int result = 0;
-    if (pictureFile != nullptr)
-        result = inWindow ? ShowInWindow(host, pictureFile, seconds)
-                          : Render(host, pictureFile, seconds);
+    if (args.count("render"))
+        result = Render(host, args["render"].as<std::string>().c_str(), seconds, block);
+    else if (args.count("window"))
+        result = ShowInWindow(host, args["window"].as<std::string>().c_str(), seconds);
     host.close();
     return result;
 }

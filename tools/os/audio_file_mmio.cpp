@@ -1,0 +1,334 @@
+// WAV files through the system's RIFF functions (mmio of winmm): they find
+// and size the chunks; this file turns the samples of the "fmt " chunk's
+// format into floating point and back.
+#include "tools/os/audio_file.h"
+
+#include <windows.h>
+
+#include <mmreg.h>
+#include <mmsystem.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace mv::host {
+
+namespace {
+
+constexpr WORD kFormatPcm = 1;
+constexpr WORD kFormatFloat = 3;
+constexpr WORD kFormatExtensible = 0xFFFE;
+
+std::string SystemError(DWORD code) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == '.' || message.back() == ' '))
+        message.pop_back();
+    return message.empty() ? "system error " + std::to_string(code) : message;
+}
+
+// The sample encoding of a "fmt " chunk: integer PCM of 8 to 32 bits, or
+// IEEE float of 32 or 64 bits.
+struct SampleEncoding {
+    bool floating = false;
+    int bytes = 0;
+
+    double decode(const unsigned char* p) const {
+        if (floating) {
+            if (bytes == 4) {
+                float value;
+                std::memcpy(&value, p, 4);
+                return value;
+            }
+            double value;
+            std::memcpy(&value, p, 8);
+            return value;
+        }
+        if (bytes == 1) return (p[0] - 128) / 128.0;
+        std::uint32_t word = 0;
+        for (int i = 0; i < bytes; ++i)
+            word |= static_cast<std::uint32_t>(p[i]) << (8 * (4 - bytes + i));
+        return static_cast<std::int32_t>(word) / 2147483648.0;
+    }
+
+    void encode(double value, unsigned char* p) const {
+        if (floating) {
+            if (bytes == 4) {
+                const float single = static_cast<float>(value);
+                std::memcpy(p, &single, 4);
+            } else {
+                std::memcpy(p, &value, 8);
+            }
+            return;
+        }
+        const double top = std::ldexp(1.0, 8 * bytes - 1);
+        const double level = std::fmin(std::fmax(std::nearbyint(value * top), -top), top - 1);
+        if (bytes == 1) {
+            p[0] = static_cast<unsigned char>(static_cast<int>(level) + 128);
+            return;
+        }
+        const auto word = static_cast<std::uint32_t>(static_cast<std::int64_t>(level));
+        for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(word >> (8 * i));
+    }
+};
+
+// The encoding of a format, or false when it is none of those above.
+bool EncodingOf(const WAVEFORMATEXTENSIBLE& format, DWORD formatBytes, SampleEncoding& encoding) {
+    WORD tag = format.Format.wFormatTag;
+    if (tag == kFormatExtensible) {
+        if (formatBytes < sizeof(WAVEFORMATEXTENSIBLE)) return false;
+        tag = static_cast<WORD>(format.SubFormat.Data1);
+    }
+    const int bits = format.Format.wBitsPerSample;
+    encoding.floating = tag == kFormatFloat;
+    encoding.bytes = bits / 8;
+    if (tag == kFormatPcm) return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (tag == kFormatFloat) return bits == 32 || bits == 64;
+    return false;
+}
+
+}  // namespace
+
+struct AudioFileReader::Impl {
+    HMMIO file = nullptr;
+    WAVEFORMATEXTENSIBLE format{};
+    DWORD formatBytes = 0;
+    SampleEncoding encoding;
+    long long frames = 0;
+    std::string error;
+    std::vector<unsigned char> bytes;
+
+    bool open(const std::string& path);
+    template <typename T>
+    long read(T* interleaved, long count);
+};
+
+bool AudioFileReader::Impl::open(const std::string& path) {
+    MMIOINFO info{};
+    file = mmioOpenA(const_cast<char*>(path.c_str()), &info,
+                     MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYWRITE);
+    if (file == nullptr) {
+        error = info.wErrorRet == MMIOERR_FILENOTFOUND ? "No such file" : "cannot open the file";
+        return false;
+    }
+    MMCKINFO riff{};
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR) {
+        error = "not a WAV file";
+        return false;
+    }
+    MMCKINFO chunk{};
+    chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
+    if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR ||
+        chunk.cksize < sizeof(PCMWAVEFORMAT)) {
+        error = "a WAV file without a format chunk";
+        return false;
+    }
+    formatBytes = chunk.cksize < sizeof format ? chunk.cksize : sizeof format;
+    if (mmioRead(file, reinterpret_cast<HPSTR>(&format), static_cast<LONG>(formatBytes)) !=
+        static_cast<LONG>(formatBytes)) {
+        error = "a WAV file cut short in its format chunk";
+        return false;
+    }
+    if (formatBytes < sizeof(WAVEFORMATEX)) format.Format.cbSize = 0;
+    const WAVEFORMATEX& wave = format.Format;
+    if (!EncodingOf(format, formatBytes, encoding) || wave.nChannels == 0 ||
+        wave.nBlockAlign != wave.nChannels * encoding.bytes || wave.nSamplesPerSec == 0) {
+        error =
+            "a WAV sample format this host does not read (it reads 8-, 16-, 24- and 32-bit "
+            "PCM and 32- and 64-bit float)";
+        return false;
+    }
+    mmioAscend(file, &chunk, 0);
+    chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+        error = "a WAV file without a data chunk";
+        return false;
+    }
+    frames = chunk.cksize / wave.nBlockAlign;
+    return true;
+}
+
+template <typename T>
+long AudioFileReader::Impl::read(T* interleaved, long count) {
+    if (count > frames) count = static_cast<long>(frames);
+    const int frameBytes = format.Format.nBlockAlign;
+    bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(frameBytes));
+    const LONG got =
+        mmioRead(file, reinterpret_cast<HPSTR>(bytes.data()), static_cast<LONG>(bytes.size()));
+    if (got < 0) {
+        error = "read error";
+        return -1;
+    }
+    const long framesGot = got / frameBytes;
+    const long samples = framesGot * format.Format.nChannels;
+    for (long i = 0; i < samples; ++i)
+        interleaved[i] =
+            static_cast<T>(encoding.decode(bytes.data() + static_cast<size_t>(i) * encoding.bytes));
+    frames -= framesGot;
+    return framesGot;
+}
+
+AudioFileReader::AudioFileReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    if (!impl_->open(path) && impl_->file != nullptr) {
+        mmioClose(impl_->file, 0);
+        impl_->file = nullptr;
+    }
+}
+
+AudioFileReader::~AudioFileReader() {
+    if (impl_->file != nullptr) mmioClose(impl_->file, 0);
+}
+
+bool AudioFileReader::ok() const {
+    return impl_->file != nullptr;
+}
+const std::string& AudioFileReader::error() const {
+    return impl_->error;
+}
+int AudioFileReader::channels() const {
+    return impl_->format.Format.nChannels;
+}
+double AudioFileReader::sampleRate() const {
+    return impl_->format.Format.nSamplesPerSec;
+}
+long long AudioFileReader::frames() const {
+    return impl_->frames;
+}
+
+std::string AudioFileReader::formatName() const {
+    const SampleEncoding& e = impl_->encoding;
+    return "WAV, " + std::to_string(8 * e.bytes) + (e.floating ? "-bit float" : "-bit PCM");
+}
+
+long AudioFileReader::read(float* interleaved, long frames) {
+    return impl_->read(interleaved, frames);
+}
+long AudioFileReader::read(double* interleaved, long frames) {
+    return impl_->read(interleaved, frames);
+}
+
+struct AudioFileWriter::Impl {
+    std::string path;
+    char temporaryPath[MAX_PATH] = {};
+    HMMIO file = nullptr;
+    MMCKINFO riff{};
+    MMCKINFO data{};
+    SampleEncoding encoding;
+    int channels = 0;
+    std::string error;
+    std::vector<unsigned char> bytes;
+
+    bool open(const AudioFileReader::Impl& like);
+    template <typename T>
+    bool write(const T* interleaved, long frames);
+    bool complete();
+    void discard() {
+        if (file != nullptr) mmioClose(file, 0);
+        file = nullptr;
+        if (temporaryPath[0] != '\0') DeleteFileA(temporaryPath);
+        temporaryPath[0] = '\0';
+    }
+};
+
+bool AudioFileWriter::Impl::open(const AudioFileReader::Impl& like) {
+    const size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (GetTempFileNameA(folder.c_str(), "mvh", 0, temporaryPath) == 0) {
+        error = SystemError(GetLastError());
+        return false;
+    }
+    MMIOINFO info{};
+    file = mmioOpenA(temporaryPath, &info, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
+    if (file == nullptr) {
+        error = "cannot create the file";
+        return false;
+    }
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    MMCKINFO chunk{};
+    chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
+    if (mmioCreateChunk(file, &riff, MMIO_CREATERIFF) != MMSYSERR_NOERROR ||
+        mmioCreateChunk(file, &chunk, 0) != MMSYSERR_NOERROR ||
+        mmioWrite(file, reinterpret_cast<const char*>(&like.format),
+                  static_cast<LONG>(like.formatBytes)) != static_cast<LONG>(like.formatBytes) ||
+        mmioAscend(file, &chunk, 0) != MMSYSERR_NOERROR) {
+        error = "cannot write the file";
+        return false;
+    }
+    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    if (mmioCreateChunk(file, &data, 0) != MMSYSERR_NOERROR) {
+        error = "cannot write the file";
+        return false;
+    }
+    encoding = like.encoding;
+    channels = like.format.Format.nChannels;
+    return true;
+}
+
+template <typename T>
+bool AudioFileWriter::Impl::write(const T* interleaved, long frames) {
+    const long samples = frames * channels;
+    bytes.resize(static_cast<size_t>(samples) * static_cast<size_t>(encoding.bytes));
+    for (long i = 0; i < samples; ++i)
+        encoding.encode(interleaved[i], bytes.data() + static_cast<size_t>(i) * encoding.bytes);
+    if (mmioWrite(file, reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<LONG>(bytes.size())) == static_cast<LONG>(bytes.size()))
+        return true;
+    error = "cannot write the file";
+    return false;
+}
+
+// Closes the chunks (which writes their sizes), the file, and puts it in the
+// target's place.
+bool AudioFileWriter::Impl::complete() {
+    const bool written = mmioAscend(file, &data, 0) == MMSYSERR_NOERROR &&
+                         mmioAscend(file, &riff, 0) == MMSYSERR_NOERROR;
+    const bool closed = mmioClose(file, 0) == MMSYSERR_NOERROR;
+    file = nullptr;
+    if (!written || !closed) {
+        error = "cannot complete the file";
+        return false;
+    }
+    if (!MoveFileExA(temporaryPath, path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = SystemError(GetLastError());
+        return false;
+    }
+    temporaryPath[0] = '\0';
+    return true;
+}
+
+AudioFileWriter::AudioFileWriter(const std::string& path, const AudioFileReader& like)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    if (!impl_->open(*like.impl_)) impl_->discard();
+}
+
+AudioFileWriter::~AudioFileWriter() {
+    impl_->discard();
+}
+
+bool AudioFileWriter::ok() const {
+    return impl_->file != nullptr;
+}
+const std::string& AudioFileWriter::error() const {
+    return impl_->error;
+}
+bool AudioFileWriter::write(const float* interleaved, long frames) {
+    return impl_->write(interleaved, frames);
+}
+bool AudioFileWriter::write(const double* interleaved, long frames) {
+    return impl_->write(interleaved, frames);
+}
+
+bool AudioFileWriter::commit() {
+    if (impl_->complete()) return true;
+    impl_->discard();
+    return false;
+}
+
+}  // namespace mv::host
