@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@
 class RecordingContext : public CDrawContext {
 public:
     std::vector<std::string> calls;
+    // When set, names each drawn bitmap in its record ("bitmap NAME 99x99 ...").
+    std::function<std::string(const CBitmap&)> nameBitmap;
 
     double getStringWidth(const char* text) override { return 7.0 * std::string(text).size(); }
     CColor getPoint(const CPoint&) override { return CColor{1, 2, 3, 4}; }
     void drawBitmap(const CBitmap& bitmap, const CRect& rect, const CPoint& offset,
                     std::uint8_t alpha) override {
-        record("bitmap %gx%g %s from %g,%g alpha %d", bitmap.getWidth(), bitmap.getHeight(),
-               Rect(rect).c_str(), offset.x, offset.y, alpha);
+        const std::string name = nameBitmap ? nameBitmap(bitmap) + " " : "";
+        record("bitmap %s%gx%g %s from %g,%g alpha %d", name.c_str(), bitmap.getWidth(),
+               bitmap.getHeight(), Rect(rect).c_str(), offset.x, offset.y, alpha);
     }
 
     static std::string Rect(const CRect& r) {
