@@ -3,11 +3,20 @@
 // test folder implements it (backend_x11.cpp, backend_win32.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "platform/gui/geometry.h"
 #include "tools/host/plugin_binary.h"
 
+class CFrame;
+
 namespace mv::test {
+
+// Where the tests put their host windows on the screen.
+constexpr int kHostLeft = 100;
+constexpr int kHostTop = 100;
 
 // The built plug-in beside the test, loaded once for the whole run.
 mv::host::PluginBinary& ThePlugin();
@@ -40,5 +49,34 @@ struct CaptureTolerance {
     int differingPixels;
 };
 extern const CaptureTolerance kCaptureTolerance;
+
+// A mouse event as a view received it.
+struct MouseEvent {
+    char kind;  // 'd'own, 'u'p, 'm'oved
+    CPoint where;
+    std::int32_t buttons;
+};
+
+// The left button and moves as a user makes them, through the window
+// system's own input, at points of a window at the top-left corner of a
+// host window placed at (kHostLeft, kHostTop).
+class Pointer {
+public:
+    explicit Pointer(void* window);
+    ~Pointer();
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+
+    void moveTo(int x, int y);
+    void press();
+    void release();
+    // Returns once all input made so far has reached the frame's view, which
+    // records it into events.
+    void deliver(CFrame& frame, std::vector<MouseEvent>& events);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 
 }  // namespace mv::test

@@ -1,9 +1,13 @@
 // The X11 side of the GUI contract suites.
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
+#include "platform/gui/frame.h"
 #include "tests/gui/backend.h"
+#include "tests/gui/recording_view.h"
 #include "tests/gui_linux/x11_host_window.h"
 
 namespace mv::test {
@@ -42,5 +46,67 @@ bool PaintWatch::paintedSinceMark() {
 
 // X11 shows the very pixels painted off screen.
 const CaptureTolerance kCaptureTolerance{120, 110, 0};
+
+bool X11Input::Available() {
+    int event = 0, error = 0, major = 0, minor = 0;
+    return HostDisplay() && XTestQueryExtension(HostDisplay(), &event, &error, &major, &minor);
+}
+
+void X11Input::moveTo(int x, int y) {
+    XTestFakeMotionEvent(HostDisplay(), -1, kHostLeft + x, kHostTop + y, CurrentTime);
+}
+
+void X11Input::button(unsigned int number, bool press) {
+    XTestFakeButtonEvent(HostDisplay(), number, press ? True : False, CurrentTime);
+}
+
+void X11Input::key(KeySym symbol, bool press) {
+    XTestFakeKeyEvent(HostDisplay(), XKeysymToKeycode(HostDisplay(), symbol), press ? True : False,
+                      CurrentTime);
+}
+
+void X11Input::deliver(CFrame& frame, std::vector<MouseEvent>& events) {
+    marker = marker == 393 ? 394 : 393;
+    moveTo(7, marker);
+    XSync(HostDisplay(), False);
+    auto isMarker = [this](const MouseEvent& e) {
+        return e.kind == 'm' && e.where.x == 7 && e.where.y == marker;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        frame.idle();
+        if (!events.empty() && isMarker(events.back())) {
+            events.pop_back();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the input did not arrive: " << Describe(events);
+}
+
+struct Pointer::State {
+    X11Input input;
+};
+
+Pointer::Pointer(void*) : state(new State) {
+    EXPECT_TRUE(X11Input::Available()) << "no XTest";
+}
+Pointer::~Pointer() = default;
+
+void Pointer::moveTo(int x, int y) {
+    state->input.moveTo(x, y);
+}
+
+void Pointer::press() {
+    state->input.button(1, true);
+}
+
+void Pointer::release() {
+    state->input.button(1, false);
+}
+
+void Pointer::deliver(CFrame& frame, std::vector<MouseEvent>& events) {
+    state->input.deliver(frame, events);
+}
 
 }  // namespace mv::test

@@ -11,6 +11,7 @@
 
 #include "platform/gui/font.h"
 #include "platform/gui/platform_window.h"
+#include "tests/gui/null_window_client.h"
 
 namespace {
 
@@ -140,12 +141,7 @@ TEST(CairoDrawContext, TextThatIsNotUtf8StillDraws) {
 }
 
 TEST(CairoWindow, NoWindowWithoutADisplayOrWithABadId) {
-    struct Client : platform::WindowClient {
-        void paint(CDrawContext&, const CRect&) override {}
-        CMouseEventResult mouseDown(CPoint, std::int32_t) override { return kMouseEventHandled; }
-        void mouseUp(CPoint, std::int32_t) override {}
-        void mouseMoved(CPoint, std::int32_t) override {}
-    } client;
+    mv::test::NullWindowClient client;
     void* bogus = reinterpret_cast<void*>(std::uintptr_t{0x7FFFFF01});
     EXPECT_EQ(platform::CreateChildWindow(bogus, 400, 400, client), nullptr);
 }

@@ -1,10 +1,12 @@
 // The Win32 side of the GUI contract suites.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 
 #include "tests/gui/backend.h"
-#include "tests/gui_windows/window_fixture.h"
+#include "tests/gui_windows/paint_counter.h"
+#include "tools/os/host_window.h"
 
 namespace mv::test {
 
@@ -38,5 +40,44 @@ bool PaintWatch::paintedSinceMark() {
 // Wine's GDI+ may round a channel of a few pixels differently from the
 // picture painted off screen.
 const CaptureTolerance kCaptureTolerance{130, 120, 400};
+
+// Real input through SendInput, each event handled by the message loop
+// before the next, so that no move is merged into a later one.
+struct Pointer::State {
+    HWND window;
+    POINT at{0, 0};
+
+    void send(DWORD flags) {
+        POINT screen = at;
+        ClientToScreen(window, &screen);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+        EXPECT_EQ(SendInput(1, &input, sizeof input), 1u);
+        mv::host::PumpEvents(60);
+    }
+};
+
+Pointer::Pointer(void* window) : state(new State{static_cast<HWND>(window)}) {}
+Pointer::~Pointer() = default;
+
+void Pointer::moveTo(int x, int y) {
+    state->at = POINT{x, y};
+    state->send(0);
+}
+
+void Pointer::press() {
+    state->send(MOUSEEVENTF_LEFTDOWN);
+}
+
+void Pointer::release() {
+    state->send(MOUSEEVENTF_LEFTUP);
+}
+
+void Pointer::deliver(CFrame&, std::vector<MouseEvent>&) {
+    mv::host::PumpEvents(60);
+}
 
 }  // namespace mv::test

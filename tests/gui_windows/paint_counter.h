@@ -1,21 +1,10 @@
-// What the window tests add to the host window of tools/os: its place and
-// handle as they use them, and a count of a window's paints.
+// A count of the paints a Win32 window receives, for the tests that need
+// to know whether it painted.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
-#include "tools/os/host_window.h"
-
 namespace mv::test {
-
-// A host window where the tests' editors open, named by its HWND.
-class ParentWindow : public mv::host::HostWindow {
-public:
-    ParentWindow(int x = 100, int y = 100, int width = 500, int height = 440)
-        : HostWindow(x, y, width, height) {}
-    HWND hwnd() const { return static_cast<HWND>(handle()); }
-};
 
 // Counts the WM_PAINT messages a window receives, by subclassing it.
 class PaintCounter {
@@ -57,17 +46,5 @@ private:
     WNDPROC original = nullptr;
     int count = 0;
 };
-
-// The editor's window: a child of the host's, 400 × 400 at its top-left corner.
-inline void ExpectEditorPlace(HWND child, HWND parent) {
-    RECT client;
-    ASSERT_TRUE(GetClientRect(child, &client));
-    EXPECT_EQ(client.right, 400);
-    EXPECT_EQ(client.bottom, 400);
-    POINT origin{0, 0};
-    MapWindowPoints(child, parent, &origin, 1);
-    EXPECT_EQ(origin.x, 0);
-    EXPECT_EQ(origin.y, 0);
-}
 
 }  // namespace mv::test
