@@ -8,4 +8,4 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMV_BUILD_BENCH=O
   -DMV_BUILD_TESTS=OFF -DMV_COPY_TO_DIST=OFF
 cmake --build build/bench --target process_bench frame_bench
 build/bench/bin/process_bench "$@"
-build/bench/bin/frame_bench "$@"
+bash scripts/xvfb-run.sh build/bench/bin/frame_bench "$@"

@@ -143,8 +143,11 @@ void TestHost::setHostCanDo(const std::string& text, VstIntPtr answer) {
 }
 
 AEffect* TestHost::instantiate(PluginBinary& binary, const char* entryName) {
+    return instantiate(binary.entry(entryName));
+}
+
+AEffect* TestHost::instantiate(PluginEntry entry) {
     close();
-    const PluginEntry entry = binary.entry(entryName);
     if (entry == nullptr) return nullptr;
     TestHost* const previous = std::exchange(tHostBeingConstructed, this);
     AEffect* const effect = entry(&TestHost::Callback);
@@ -231,9 +234,15 @@ StartView TestHost::startLikeARealHost(float sampleRate, VstInt32 blockSize) {
 
 std::vector<unsigned char> TestHost::renderEditor(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    RenderEditorRequest request = RenderRequestInto(pixels.data(), pixels.size(), width, height);
-    if (dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request) != 1) pixels.clear();
+    if (!renderEditorInto(pixels.data(), width, height)) pixels.clear();
     return pixels;
+}
+
+bool TestHost::renderEditorInto(unsigned char* rgba, int width, int height) {
+    RenderEditorRequest request = RenderRequestInto(
+        rgba, static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4, width,
+        height);
+    return dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request) == 1;
 }
 
 EditorStart TestHost::openEditorLikeARealHost(void* parent) {

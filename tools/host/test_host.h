@@ -105,6 +105,8 @@ public:
     // AEffect (its user field then points to this host) or null; a plug-in
     // still open from before is closed first.
     AEffect* instantiate(PluginBinary& binary, const char* entryName = "VSTPluginMain");
+    // The same through an entry function already in this process.
+    AEffect* instantiate(PluginEntry entry);
     AEffect* effect() const { return effect_; }
 
     // The dispatcher; 0 when no plug-in is open. effSetSampleRate and
@@ -139,6 +141,9 @@ public:
     // The editor painted into pixels through the plug-in's render request
     // (straight RGBA, top row first); empty when the plug-in painted nothing.
     std::vector<unsigned char> renderEditor(int width = 400, int height = 400);
+    // The same into width × height × 4 bytes the caller holds; false when the
+    // plug-in painted nothing.
+    bool renderEditorInto(unsigned char* rgba, int width = 400, int height = 400);
 
     // --- the request log -------------------------------------------------
     std::vector<HostRequest> requests() const;
