@@ -2,6 +2,12 @@
 // width, font, pen) over one back end's primitives. A new context starts
 // with white lines and text, black fill, line width 1, no antialiasing and
 // "Arial" at 12.
+//
+// What reaches a back end is kept within its reach: two surface sizes beyond
+// every edge. Lines are cut to that area and rectangles shrunk to it, which
+// leaves every visible pixel as it was; shapes with a coordinate that is not
+// a number, and text or points at an infinity, are not drawn. So no
+// coordinate costs more than a usual one.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +70,10 @@ public:
                             std::uint8_t alpha) = 0;
 
 protected:
+    // The size of the pixels the back end draws into; until it is set, only
+    // coordinates that are no numbers or infinite are kept from it.
+    void setSurfaceSize(double width, double height);
+
     // What each back end draws with; the state above tells how.
     virtual void strokeLine(const CPoint& from, const CPoint& to) = 0;
     virtual void rectangle(const CRect& rect, std::int32_t style) = 0;
@@ -86,6 +96,8 @@ private:
     double fontSize = 12;
     std::int32_t fontStyle = kNormalFace;
     CPoint pen;
+    static constexpr double kUnbounded = 1e12;
+    CRect reach{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
 };
 
 // The one style bit of a font style that applies: underline before italic

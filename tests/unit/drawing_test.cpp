@@ -239,6 +239,64 @@ TEST_F(Drawing, RectanglesLinesAndThePen) {
     EXPECT_EQ(effect().PenY, 399);
 }
 
+// What reaches a back end of 400 × 400 pixels: lines cut to two surface
+// sizes beyond the edges (cut ends within a fraction of a pixel of them),
+// rectangles shrunk to them, nothing that is not a number. The pen still
+// goes where it was sent.
+TEST(DrawContextReach, KeepsCoordinatesWithinTheBackEndsReach) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        CPoint from, to;
+        bool drawn;
+        CPoint drawnFrom, drawnTo;
+    } lines[] = {
+        {{0, 400}, {4.04, 390.5}, true, {0, 400}, {4.04, 390.5}},
+        {{0, 400}, {4, -3.6e7}, true, {0, 400}, {0.000133, -800}},
+        {{-1e9, 0}, {1e9, 0}, true, {-800, 0}, {1200, 0}},
+        {{0, 0}, {inf, 0}, true, {0, 0}, {1200, 0}},
+        {{-inf, 10}, {inf, 10}, true, {-800, 10}, {1200, 10}},
+        {{-1e308, 5}, {1e308, 5}, true, {-800, 5}, {1200, 5}},
+        {{2000, 0}, {3000, 10}, false, {}, {}},
+        {{0, 0}, {nan, 5}, false, {}, {}},
+        {{nan, nan}, {nan, nan}, false, {}, {}},
+    };
+    for (const Case& line : lines) {
+        SCOPED_TRACE(testing::Message() << line.from.x << "," << line.from.y << " to " << line.to.x
+                                        << "," << line.to.y);
+        RecordingContext context;
+        context.setSize(400, 400);
+        context.moveTo(line.from);
+        context.lineTo(line.to);
+        ASSERT_EQ(context.calls.size(), line.drawn ? 1u : 0u);
+        if (line.drawn) {
+            double x1, y1, x2, y2;
+            ASSERT_EQ(std::sscanf(context.calls[0].c_str(), "line (%lf,%lf)-(%lf,%lf)", &x1, &y1,
+                                  &x2, &y2),
+                      4);
+            EXPECT_NEAR(x1, line.drawnFrom.x, 0.2);
+            EXPECT_NEAR(y1, line.drawnFrom.y, 0.2);
+            EXPECT_NEAR(x2, line.drawnTo.x, 0.2);
+            EXPECT_NEAR(y2, line.drawnTo.y, 0.2);
+        }
+        CPoint pen = context.getPenPosition();
+        EXPECT_TRUE((pen.x == line.to.x && pen.y == line.to.y) || std::isnan(line.to.x));
+    }
+
+    RecordingContext context;
+    context.setSize(400, 400);
+    context.drawRect(CRect{-1e9, -inf, 1e9, 20}, kDrawFilled);
+    context.drawRect(CRect{nan, 0, 10, 10}, kDrawFilled);
+    context.drawRect(CRect{1300, 0, 1400, 10}, kDrawFilled);
+    context.drawEllipse(CRect{0, nan, 10, 10});
+    context.drawArc(CRect{-5000, 0, -4000, 10}, 0, 90);
+    context.drawPoint(CPoint{inf, 0}, kWhiteCColor);
+    context.drawString("x", CPoint{nan, 0});
+    context.drawString("x", CRect{0, 0, inf, 10});
+    ASSERT_EQ(context.calls.size(), 1u);
+    EXPECT_EQ(context.calls[0].substr(0, 30), "rect (-800,-800)-(1200,20) sty");
+}
+
 TEST_F(Drawing, TheClearColourFillsTheSurfaceAtTheStartOfAFrame) {
     effect().ClearColor = 255;
     effect().BeginFrame();

@@ -16,6 +16,9 @@ public:
     // When set, names each drawn bitmap in its record ("bitmap NAME 99x99 ...").
     std::function<std::string(const CBitmap&)> nameBitmap;
 
+    // Draws as into width × height pixels.
+    void setSize(double width, double height) { setSurfaceSize(width, height); }
+
     double getStringWidth(const char* text) override { return 7.0 * std::string(text).size(); }
     CColor getPoint(const CPoint&) override { return CColor{1, 2, 3, 4}; }
     void drawBitmap(const CBitmap& bitmap, const CRect& rect, const CPoint& offset,

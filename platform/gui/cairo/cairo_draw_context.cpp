@@ -82,7 +82,9 @@ std::string ValidUtf8(const char* text) {
 }
 
 CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
-    : surface(cairo_surface_reference(target)), cr(cairo_create(target)) {}
+    : surface(cairo_surface_reference(target)), cr(cairo_create(target)) {
+    setSurfaceSize(cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+}
 
 CairoDrawContext::~CairoDrawContext() {
     cairo_destroy(cr);

@@ -206,6 +206,7 @@ std::wstring Utf16FromUtf8(const char* text) {
 GdiplusDrawContext::GdiplusDrawContext(Gdiplus::GpGraphics* graphics, const std::uint8_t* bits,
                                        int width, int height, int stride)
     : graphics(graphics), bits(bits), width(width), height(height), stride(stride) {
+    setSurfaceSize(width, height);
     gdip::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
     gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeNone);
     gdip::GdipSetCompositingMode(graphics, Gdiplus::CompositingModeSourceOver);
