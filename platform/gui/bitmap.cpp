@@ -1,5 +1,7 @@
 #include "platform/gui/bitmap.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -15,18 +17,41 @@ PixelImage FromResource(bool found, const void* data, std::size_t size) {
     return image;
 }
 
-PixelImage ResourceById(std::int32_t id) {
-    const void* data = nullptr;
-    std::size_t size = 0;
-    bool found = platform::FindDataResource(id, data, size);
-    return FromResource(found, data, size);
+// The decoded pixels of a resource, decoded by the first bitmap that asks
+// while no other holds them. Key: "#" and the number, or the name.
+template <typename Decode>
+std::shared_ptr<const PixelImage> SharedResource(const std::string& key, Decode decode) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const PixelImage>> decoded;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::weak_ptr<const PixelImage>& entry = decoded[key];
+    std::shared_ptr<const PixelImage> image = entry.lock();
+    if (!image) {
+        image = std::make_shared<const PixelImage>(decode());
+        entry = image;
+    }
+    return image;
 }
 
-PixelImage ResourceByName(const char* name) {
-    const void* data = nullptr;
-    std::size_t size = 0;
-    bool found = name && platform::FindDataResource(name, data, size);
-    return FromResource(found, data, size);
+std::shared_ptr<const PixelImage> ResourceById(std::int32_t id) {
+    return SharedResource("#" + std::to_string(id), [id] {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        bool found = platform::FindDataResource(id, data, size);
+        return FromResource(found, data, size);
+    });
+}
+
+std::shared_ptr<const PixelImage> ResourceByName(const char* name) {
+    if (!name) {
+        return std::make_shared<const PixelImage>();
+    }
+    return SharedResource(name, [name] {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        bool found = platform::FindDataResource(name, data, size);
+        return FromResource(found, data, size);
+    });
 }
 
 // The colour of a premultiplied pixel, as straight bytes.
@@ -45,7 +70,10 @@ CBitmap::CBitmap(std::int32_t resourceId) : image(ResourceById(resourceId)) {}
 
 CBitmap::CBitmap(const char* resourceName) : image(ResourceByName(resourceName)) {}
 
-CBitmap::CBitmap(PixelImage decoded) : image(std::move(decoded)) {}
+CBitmap::CBitmap(PixelImage decoded)
+    : image(std::make_shared<const PixelImage>(std::move(decoded))) {}
+
+CBitmap::CBitmap(std::shared_ptr<const PixelImage> shared) : image(std::move(shared)) {}
 
 CBitmap* CBitmap::fromFile(const std::string& path) {
     PixelImage decoded;
@@ -65,11 +93,11 @@ void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPo
         return;
     }
     if (noAlpha) {
-        CBitmap opaque(image);
-        for (std::uint32_t& pixel : opaque.image.pixels) {
+        PixelImage opaque = *image;
+        for (std::uint32_t& pixel : opaque.pixels) {
             pixel |= 0xFF000000u;
         }
-        context->drawBitmap(opaque, rect, offset, alpha);
+        context->drawBitmap(CBitmap(std::move(opaque)), rect, offset, alpha);
         return;
     }
     context->drawBitmap(*this, rect, offset, alpha);
@@ -79,8 +107,8 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
     if (!context || !isLoaded()) {
         return;
     }
-    CBitmap keyed(image);
-    for (std::uint32_t& pixel : keyed.image.pixels) {
+    PixelImage keyed = *image;
+    for (std::uint32_t& pixel : keyed.pixels) {
         CColor color = StraightColor(pixel);
         color.alpha = 255;
         CColor key = transparentColor;
@@ -89,5 +117,5 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
             pixel = 0;
         }
     }
-    context->drawBitmap(keyed, rect, offset, 255);
+    context->drawBitmap(CBitmap(std::move(keyed)), rect, offset, 255);
 }

@@ -1,9 +1,12 @@
 // A decoded picture: 32-bit pixels with premultiplied alpha, loaded from a
 // "DATA" resource of the library (by number or name) or from an image file,
-// and drawn through a draw context. Reference-counted.
+// and drawn through a draw context. Reference-counted. The pixels of a
+// resource are decoded once and shared by every bitmap of it in the process
+// while any of them lives.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +23,10 @@ public:
     // A bitmap read from an image file, or null when it cannot be read.
     static CBitmap* fromFile(const std::string& path);
 
-    double getWidth() const { return image.width; }
-    double getHeight() const { return image.height; }
-    bool isLoaded() const { return image.width > 0 && image.height > 0; }
-    const PixelImage& pixels() const { return image; }
+    double getWidth() const { return image->width; }
+    double getHeight() const { return image->height; }
+    bool isLoaded() const { return image->width > 0 && image->height > 0; }
+    const PixelImage& pixels() const { return *image; }
 
     void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = {});
     void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
@@ -37,7 +40,9 @@ public:
     bool getNoAlpha() const { return noAlpha; }
 
 private:
-    PixelImage image;
+    explicit CBitmap(std::shared_ptr<const PixelImage> shared);
+
+    std::shared_ptr<const PixelImage> image;
     CColor transparentColor{0, 0, 0, 0};
     bool noAlpha = false;
 };

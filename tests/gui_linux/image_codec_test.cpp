@@ -125,6 +125,9 @@ TEST(CairoResources, EmbedsTheResourceImagesUnderTheirNumbers) {
         EXPECT_EQ(bitmap.getHeight(), sizes[id]);
         CBitmap named(name.c_str());
         EXPECT_EQ(named.pixels().pixels, bitmap.pixels().pixels);
+        // Decoded once for the process, while any bitmap of it lives.
+        CBitmap again(id);
+        EXPECT_EQ(again.pixels().pixels.data(), bitmap.pixels().pixels.data());
     }
     const void* data = nullptr;
     std::size_t size = 0;

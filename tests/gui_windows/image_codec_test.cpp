@@ -160,6 +160,10 @@ TEST(CBitmapResources, LoadByNumberAndName) {
         EXPECT_EQ(c.bitmap->getWidth(), c.width);
         c.bitmap->forget();
     }
+    // Decoded once for the process, while any bitmap of it lives.
+    CBitmap first(0);
+    CBitmap second(0);
+    EXPECT_EQ(first.pixels().pixels.data(), second.pixels().pixels.data());
 }
 
 }  // namespace
