@@ -51,9 +51,9 @@ bool CVeSTEditor::open(void* parentWindow) {
     return parentWindow && openFrame(parentWindow);
 }
 
-std::vector<std::uint8_t> CVeSTEditor::render() {
+bool CVeSTEditor::render(std::uint8_t* rgba, std::size_t stride) {
     if (frame) {
-        return frame->render();
+        return frame->render(rgba, stride);
     }
     openFrame(nullptr);
     // The window-less frame goes again however the paint ends.
@@ -61,7 +61,7 @@ std::vector<std::uint8_t> CVeSTEditor::render() {
         CVeSTEditor& editor;
         ~Closing() { editor.close(); }
     } closing{*this};
-    return frame->render();
+    return frame->render(rgba, stride);
 }
 
 bool CVeSTEditor::openFrame(void* parentWindow) {

@@ -2,8 +2,8 @@
 // effect's gfx section draws and that hands mouse and key events on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "editor/editor_client.h"
 #include "platform/gui/aeffguieditor.h"
@@ -38,9 +38,10 @@ public:
     void close() override;
     void idle() override;
 
-    // The editor painted into pixels (straight RGBA), through the open frame
-    // or, while closed, through a frame with no window made for it.
-    std::vector<std::uint8_t> render();
+    // The editor painted into Height() rows of straight RGBA, stride bytes
+    // apart, through the open frame or, while closed, through a frame with no
+    // window made for it; false when it cannot be painted.
+    bool render(std::uint8_t* rgba, std::size_t stride);
 
     CVeSTView* View() const { return view; }
     std::int32_t Width() const { return width; }

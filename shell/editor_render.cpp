@@ -1,9 +1,7 @@
 #include "shell/editor_render.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -28,14 +26,5 @@ int RenderEditorInto(CVeSTEditor& editor, const RenderEditorRequest& request) {
     if (!FitsTheEditor(request, editor)) {
         return 0;
     }
-    std::vector<std::uint8_t> pixels = editor.render();
-    const std::size_t row = static_cast<std::size_t>(request.width) * 4;
-    if (pixels.size() != row * static_cast<std::size_t>(request.height)) {
-        return 0;
-    }
-    for (std::size_t y = 0; y < static_cast<std::size_t>(request.height); ++y) {
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                    request.pixels + y * static_cast<std::size_t>(request.stride));
-    }
-    return 1;
+    return editor.render(request.pixels, static_cast<std::size_t>(request.stride)) ? 1 : 0;
 }

@@ -34,14 +34,15 @@ void CFrame::idle() {
     }
 }
 
-std::vector<std::uint8_t> CFrame::render() {
+bool CFrame::render(std::uint8_t* rgba, std::size_t stride) {
     auto image = platform::CreateImageContext(static_cast<int>(size.getWidth()),
                                               static_cast<int>(size.getHeight()));
     if (!image) {
-        return {};
+        return false;
     }
     paint(image->context(), size);
-    return image->rgba();
+    image->copyRgba(rgba, stride);
+    return true;
 }
 
 void CFrame::paint(CDrawContext& context, const CRect& updateArea) {

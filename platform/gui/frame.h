@@ -3,9 +3,9 @@
 // opaque black, then the view. Reference-counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/gui/platform_window.h"
 #include "platform/gui/reference_counted.h"
@@ -30,8 +30,9 @@ public:
     void invalid(const CRect& area);
     void idle();
 
-    // Paints the frame as a window would, into pixels (straight RGBA).
-    std::vector<std::uint8_t> render();
+    // Paints the frame as a window would, into straight RGBA rows stride
+    // bytes apart; false when it cannot.
+    bool render(std::uint8_t* rgba, std::size_t stride);
 
 private:
     void paint(CDrawContext& context, const CRect& updateArea) override;

@@ -43,11 +43,24 @@ std::unique_ptr<Window> CreateChildWindow(void* parent, int width, int height,
 // A context that draws into width × height pixels, starting transparent black.
 class ImageContext {
 public:
+    ImageContext(int width, int height) : width(width), height(height) {}
     virtual ~ImageContext() = default;
+    ImageContext(const ImageContext&) = delete;
+    ImageContext& operator=(const ImageContext&) = delete;
+
     virtual CDrawContext& context() = 0;
     // The pixels drawn so far, as straight (not premultiplied) RGBA bytes,
-    // row after row, top row first.
-    virtual std::vector<std::uint8_t> rgba() = 0;
+    // row after row, top row first, stride bytes from one row to the next.
+    virtual void copyRgba(std::uint8_t* rgba, std::size_t stride) = 0;
+    // The same as a new vector of tightly packed rows.
+    std::vector<std::uint8_t> rgba() {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
+        copyRgba(bytes.data(), static_cast<std::size_t>(width) * 4);
+        return bytes;
+    }
+
+    const int width;
+    const int height;
 };
 
 std::unique_ptr<ImageContext> CreateImageContext(int width, int height);

@@ -65,8 +65,8 @@ TEST_F(Editor, OneEditorOfAFixedSizeAndNoRepaintWhileClosed) {
 }
 
 TEST_F(Editor, AClosedEditorStillRendersItsPicture) {
-    std::vector<std::uint8_t> pixels = editor()->render();
-    ASSERT_EQ(pixels.size(), 400u * 400u * 4u);
+    std::vector<std::uint8_t> pixels(400 * 400 * 4);
+    ASSERT_TRUE(editor()->render(pixels.data(), 400 * 4));
     EXPECT_EQ(pixels[3], 255);                 // opaque
     EXPECT_EQ(editor()->getFrame(), nullptr);  // and closed again
 }

@@ -1,8 +1,13 @@
 // Off-screen drawing: a cairo ARGB32 image surface, handed back as straight
-// RGBA bytes.
+// RGBA bytes. The surface is kept for the next one of its size, so that a
+// render every frame does not make and fault in fresh pages every time.
 #include <cairo.h>
 
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/gui/cairo/cairo_draw_context.h"
 #include "platform/gui/platform_window.h"
@@ -11,25 +16,59 @@ namespace platform {
 
 namespace {
 
+std::mutex poolMutex;
+cairo_surface_t* pooled = nullptr;  // idle, ready for the next context
+
+// A surface of that size, cleared to transparent black; null if none can be made.
+cairo_surface_t* TakeSurface(int width, int height) {
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        if (pooled && cairo_image_surface_get_width(pooled) == width &&
+            cairo_image_surface_get_height(pooled) == height) {
+            cairo_surface_t* surface = std::exchange(pooled, nullptr);
+            std::memset(cairo_image_surface_get_data(surface), 0,
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * height);
+            cairo_surface_mark_dirty(surface);
+            return surface;
+        }
+    }
+    // A new image surface is cleared to transparent black.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+void GiveBackSurface(cairo_surface_t* surface) {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    if (pooled) {
+        cairo_surface_destroy(pooled);
+    }
+    pooled = surface;
+}
+
 class CairoImageContext : public ImageContext {
 public:
-    explicit CairoImageContext(cairo_surface_t* surface) : surface(surface), drawContext(surface) {}
-    ~CairoImageContext() override { cairo_surface_destroy(surface); }
-    CairoImageContext(const CairoImageContext&) = delete;
-    CairoImageContext& operator=(const CairoImageContext&) = delete;
+    CairoImageContext(cairo_surface_t* surface, int width, int height)
+        : ImageContext(width, height), surface(surface) {
+        drawContext.emplace(surface);
+    }
+    ~CairoImageContext() override {
+        drawContext.reset();
+        GiveBackSurface(surface);
+    }
 
-    CDrawContext& context() override { return drawContext; }
+    CDrawContext& context() override { return *drawContext; }
 
-    std::vector<std::uint8_t> rgba() override {
+    void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
         cairo_surface_flush(surface);
-        int width = cairo_image_surface_get_width(surface);
-        int height = cairo_image_surface_get_height(surface);
-        int stride = cairo_image_surface_get_stride(surface);
+        int sourceStride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
-        std::uint8_t* out = bytes.data();
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * sourceStride);
+            std::uint8_t* out = rgba + static_cast<std::size_t>(y) * stride;
             for (int x = 0; x < width; ++x, out += 4) {
                 std::uint32_t pixel = row[x];
                 std::uint32_t alpha = pixel >> 24;
@@ -44,12 +83,11 @@ public:
                 out[3] = static_cast<std::uint8_t>(alpha);
             }
         }
-        return bytes;
     }
 
 private:
     cairo_surface_t* surface;
-    CairoDrawContext drawContext;
+    std::optional<CairoDrawContext> drawContext;
 };
 
 }  // namespace
@@ -58,14 +96,12 @@ std::unique_ptr<ImageContext> CreateImageContext(int width, int height) {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    // A new image surface is cleared to transparent black.
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    cairo_surface_t* surface = TakeSurface(width, height);
+    if (!surface) {
         return nullptr;
     }
     try {
-        return std::make_unique<CairoImageContext>(surface);
+        return std::make_unique<CairoImageContext>(surface, width, height);
     } catch (...) {
         cairo_surface_destroy(surface);
         throw;

@@ -16,7 +16,8 @@ using win32::gdip::GdipDisposeImage;
 class GdiplusImageContext : public ImageContext {
 public:
     GdiplusImageContext(int width, int height)
-        : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {
+        : ImageContext(width, height),
+          pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {
         if (!session.started() ||
             win32::gdip::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
                                                    reinterpret_cast<BYTE*>(pixels.data()),
@@ -40,15 +41,17 @@ public:
 
     CDrawContext& context() override { return *drawing; }
 
-    std::vector<std::uint8_t> rgba() override {
+    void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
         drawing->flush();
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(pixels.size() * 4);
-        for (std::uint32_t pixel : pixels) {
-            CColor color = win32::StraightColor(pixel);
-            bytes.insert(bytes.end(), {color.red, color.green, color.blue, color.alpha});
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            std::uint8_t* out = rgba + i / static_cast<std::size_t>(width) * stride +
+                                i % static_cast<std::size_t>(width) * 4;
+            CColor color = win32::StraightColor(pixels[i]);
+            out[0] = color.red;
+            out[1] = color.green;
+            out[2] = color.blue;
+            out[3] = color.alpha;
         }
-        return bytes;
     }
 
 private:
