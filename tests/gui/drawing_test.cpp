@@ -120,6 +120,22 @@ TEST(ImageContext, HandsBackStraightColour) {
     EXPECT_EQ(dc.getPoint(CPoint{8, 0}).alpha, 0);  // outside
 }
 
+// Each context starts cleared, with a drawing state of its own, also where
+// the back end keeps the pixels of the last one for the next.
+TEST(ImageContext, EachStartsClearedWithAStateOfItsOwn) {
+    {
+        auto first = platform::CreateImageContext(8, 4);
+        ASSERT_NE(first, nullptr);
+        first->context().setFillColor(kWhiteCColor);
+        first->context().drawRect(CRect{0, 0, 8, 4}, kDrawFilled);
+    }
+    auto next = platform::CreateImageContext(8, 4);
+    ASSERT_NE(next, nullptr);
+    std::vector<std::uint8_t> bytes = next->rgba();
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(next->context().getFillColor(), kBlackCColor);
+}
+
 TEST_P(Drawing, FilledRectangleCoversExactlyItsPixels) {
     open(130, 120);
     fill(CRect{0, 0, 120, 110}, kWhiteCColor);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/cairo/cairo_draw_context.h"
 #include "platform/gui/font.h"
 #include "platform/gui/platform_window.h"
 #include "tests/gui/null_window_client.h"
@@ -124,6 +125,64 @@ TEST(CairoDrawContext, CourierNewIsMeasuredAndDrawnAsLiberationMono) {
     EXPECT_GT(inside, 30);
     EXPECT_EQ(outside, 0);  // clipped to the rectangle
     EXPECT_GT(yellow, 30);  // in the font colour
+}
+
+// Texts come out as cairo's own text drawing makes them, in every style and
+// mode, the first time and again from the fonts and glyphs kept since.
+TEST(CairoDrawContext, TextMatchesCairosOwnTextDrawing) {
+    struct Case {
+        const char* face;
+        std::int32_t style;
+        bool antialias;
+    } cases[] = {{"Courier New", kNormalFace, true},
+                 {"Courier New", kNormalFace, false},
+                 {"Courier New", kBoldFace, true},
+                 {"Liberation Sans", kItalicFace, true}};
+    const char* texts[] = {"LEFT channel = White", "v", "20260721", "1990 typical ceiling"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.face << " style " << c.style << " aa " << c.antialias);
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 30);
+        cairo_t* cr = cairo_create(expected);
+        cairo_select_font_face(
+            cr, c.face, c.style == kItalicFace ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            c.style == kBoldFace ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 11);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options,
+                                         c.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        cairo_set_source_rgba(cr, 1, 1, 0, 127 / 255.0);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char* text : texts) {
+                cairo_move_to(cr, 10.5, 20);
+                cairo_show_text(cr, text);
+            }
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+        const unsigned char* data = cairo_image_surface_get_data(expected);
+        std::vector<std::uint8_t> want(data, data + 200 * 30 * 4);
+        cairo_surface_destroy(expected);
+
+        cairo_surface_t* drawn = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 30);
+        {
+            platform::CairoDrawContext context(drawn);
+            CFontDesc font(c.face, 11, c.style);
+            context.setFont(&font);
+            context.setFontColor(CColor{255, 255, 0, 127});
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const char* text : texts) {
+                    context.drawString(text, CPoint{10.5, 20}, c.antialias);
+                }
+            }
+        }
+        cairo_surface_flush(drawn);
+        data = cairo_image_surface_get_data(drawn);
+        EXPECT_EQ(std::vector<std::uint8_t>(data, data + 200 * 30 * 4), want);
+        cairo_surface_destroy(drawn);
+    }
 }
 
 // Bytes that are not UTF-8 are read as Latin-1 and do not stop the drawing.

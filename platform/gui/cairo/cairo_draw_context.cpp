@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "platform/gui/bitmap.h"
 
@@ -254,19 +255,19 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
     cairo_surface_destroy(source);
 }
 
-void CairoDrawContext::selectFont(bool antialias) {
+FontRequest CairoDrawContext::selectFont(bool antialias) {
     std::int32_t style = EffectiveFontStyle(getFontStyle());
-    cairo_select_font_face(cr, getFontName().c_str(),
-                           style == kItalicFace ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           style == kBoldFace ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, getFontSize() > 0 ? getFontSize() : 1.0);
-    cairo_font_options_t* options = cairo_font_options_create();
-    // Unhinted metrics: the same widths in every mode and at every position.
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options,
-                                     antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    FontRequest request{getFontName(), getFontSize() > 0 ? getFontSize() : 1.0,
+                        style == kUnderlineFace ? kNormalFace : style, antialias};
+    cairo_scaled_font_t* font = CachedScaledFont(request, surface);
+    cairo_set_scaled_font(cr, font);
+    cairo_scaled_font_destroy(font);
+    return request;
+}
+
+GlyphRun CairoDrawContext::glyphsOf(const std::string& utf8, bool antialias) {
+    FontRequest request = selectFont(antialias);
+    return CachedGlyphRun(request, cairo_get_scaled_font(cr), utf8);
 }
 
 double CairoDrawContext::getStringWidth(const char* text) {
@@ -274,21 +275,21 @@ double CairoDrawContext::getStringWidth(const char* text) {
     if (utf8.empty()) {
         return 0;
     }
-    selectFont(antialiased());
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, utf8.c_str(), &extents);
-    return extents.x_advance;
+    return glyphsOf(utf8, antialiased()).advance;
 }
 
-void CairoDrawContext::showText(const std::string& text, double x, double baseline, double width) {
+void CairoDrawContext::showText(GlyphRun run, double x, double baseline) {
     setSource(getFontColor());
-    cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, text.c_str());
+    for (cairo_glyph_t& glyph : run.glyphs) {
+        glyph.x += x;
+        glyph.y += baseline;
+    }
+    cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
     if (EffectiveFontStyle(getFontStyle()) == kUnderlineFace) {
         double thickness = std::max(1.0, std::round(getFontSize() / 14));
         double top = baseline + std::max(1.0, std::round(getFontSize() / 10));
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_rectangle(cr, x, top, width, thickness);
+        cairo_rectangle(cr, x, top, run.advance, thickness);
         cairo_fill(cr);
     }
 }
@@ -302,35 +303,29 @@ void CairoDrawContext::textInRect(const char* text, const CRect& rect, std::int3
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     clipTo(rect);
-    selectFont(antialias || antialiased());
-    cairo_text_extents_t text_extents;
-    cairo_text_extents(cr, utf8.c_str(), &text_extents);
-    double width = text_extents.x_advance;
+    GlyphRun run = glyphsOf(utf8, antialias || antialiased());
     double x = rect.left;
     if (align == kCenterText) {
-        x = rect.left + (rect.getWidth() - width) / 2;
+        x = rect.left + (rect.getWidth() - run.advance) / 2;
     } else if (align == kRightText) {
-        x = rect.right - width;
+        x = rect.right - run.advance;
     }
     // The em box, font size high, centred in the rectangle, with the
     // baseline where the face puts it in that box.
     cairo_font_extents_t font;
-    cairo_font_extents(cr, &font);
+    cairo_scaled_font_extents(cairo_get_scaled_font(cr), &font);
     double size = getFontSize();
     double ascentShare =
         font.ascent + font.descent > 0 ? font.ascent / (font.ascent + font.descent) : 0.8;
     double baseline = rect.top + (rect.getHeight() - size) / 2 + size * ascentShare;
-    showText(utf8, std::round(x), std::round(baseline), width);
+    showText(std::move(run), std::round(x), std::round(baseline));
     cairo_restore(cr);
 }
 
 void CairoDrawContext::textAtPoint(const char* text, const CPoint& point, bool antialias) {
     std::string utf8 = ValidUtf8(text);
     cairo_save(cr);
-    selectFont(antialias || antialiased());
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, utf8.c_str(), &extents);
-    showText(utf8, point.x, point.y, extents.x_advance);
+    showText(glyphsOf(utf8, antialias || antialiased()), point.x, point.y);
     cairo_restore(cr);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gui/cairo/font_cache.h"
 #include "platform/gui/draw_context.h"
 
 namespace platform {
@@ -43,9 +44,11 @@ private:
     void setStroke();
     // Fills and/or strokes the current path as the style asks.
     void finishShape(std::int32_t style);
-    // Selects the current font, antialiased or not; the text as cairo takes it.
-    void selectFont(bool antialias);
-    void showText(const std::string& text, double x, double baseline, double width);
+    // Selects the current font, antialiased or not, and tells which it is.
+    FontRequest selectFont(bool antialias);
+    // Selects the current font and lays out a text in it.
+    GlyphRun glyphsOf(const std::string& utf8, bool antialias);
+    void showText(GlyphRun run, double x, double baseline);
 
     cairo_surface_t* surface;
     cairo_t* cr;

@@ -1,0 +1,108 @@
+#include "platform/gui/cairo/font_cache.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <utility>
+
+#include "platform/gui/font.h"
+
+namespace platform {
+
+namespace {
+
+// Entries beyond these are dropped all at once: an editor needs a handful,
+// a script that draws ever new texts must not make them grow for ever.
+constexpr std::size_t kMostFonts = 32;
+constexpr std::size_t kMostRuns = 512;
+
+using FontKey = std::tuple<std::string, double, std::int32_t, bool>;
+using RunKey = std::pair<FontKey, std::string>;
+
+std::mutex cacheMutex;
+std::map<FontKey, cairo_scaled_font_t*> fonts;  // one reference each
+std::map<RunKey, GlyphRun> runs;
+
+FontKey KeyOf(const FontRequest& request) {
+    return FontKey{request.face, request.size, request.style, request.antialias};
+}
+
+void DropFonts() {
+    for (auto& entry : fonts) {
+        cairo_scaled_font_destroy(entry.second);
+    }
+    fonts.clear();
+}
+
+cairo_scaled_font_t* MakeScaledFont(const FontRequest& request, cairo_surface_t* surface) {
+    cairo_font_face_t* face = cairo_toy_font_face_create(
+        request.face.c_str(),
+        request.style == kItalicFace ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        request.style == kBoldFace ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t fontMatrix;
+    cairo_matrix_init_scale(&fontMatrix, request.size, request.size);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    // What cairo_t would make: the surface's options under the context's.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(surface, options);
+    cairo_font_options_t* own = cairo_font_options_create();
+    // Unhinted metrics: the same widths in every mode and at every position.
+    cairo_font_options_set_hint_metrics(own, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(
+        own, request.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_merge(options, own);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
+    cairo_font_options_destroy(own);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    return font;
+}
+
+}  // namespace
+
+cairo_scaled_font_t* CachedScaledFont(const FontRequest& request, cairo_surface_t* surface) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    FontKey key = KeyOf(request);
+    auto found = fonts.find(key);
+    if (found == fonts.end()) {
+        if (fonts.size() >= kMostFonts) {
+            DropFonts();
+        }
+        std::unique_ptr<cairo_scaled_font_t, decltype(&cairo_scaled_font_destroy)> made(
+            MakeScaledFont(request, surface), &cairo_scaled_font_destroy);
+        found = fonts.emplace(key, made.get()).first;
+        made.release();  // the cache's reference now
+    }
+    return cairo_scaled_font_reference(found->second);
+}
+
+GlyphRun CachedGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
+                        const std::string& text) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    RunKey key{KeyOf(request), text};
+    auto found = runs.find(key);
+    if (found != runs.end()) {
+        return found->second;
+    }
+    GlyphRun run;
+    cairo_glyph_t* made = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.c_str(), static_cast<int>(text.size()),
+                                         &made, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+        std::unique_ptr<cairo_glyph_t, decltype(&cairo_glyph_free)> glyphs(made, &cairo_glyph_free);
+        run.glyphs.assign(glyphs.get(), glyphs.get() + count);
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, glyphs.get(), count, &extents);
+        run.advance = extents.x_advance;
+    }
+    if (runs.size() >= kMostRuns) {
+        runs.clear();
+    }
+    runs.emplace(std::move(key), run);
+    return run;
+}
+
+}  // namespace platform
