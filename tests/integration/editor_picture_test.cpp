@@ -96,14 +96,18 @@ TEST_F(EditorPicture, TracesCeilingsFrameAndLabelsLieWhereTheScaleSays) {
     }
     EXPECT_TRUE(picture.isBlack(5, 170));  // the lower ceiling starts at x = 10
 
-    // The version label, blue at half alpha, starts at (15, 85) under the block.
-    int labelPixels = 0;
-    for (int y = 85; y < 101; ++y)
-        for (int x = 15; x < 95; ++x) {
+    // The version label, (0, 0.5, 0.95) at half alpha, in its box (15, 85)-(78, 100)
+    // under the block: its ink is blue with no red, at most half the blue of
+    // the opaque caption (61, 139, 255) of image 1, which must leave the box clear.
+    int labelPixels = 0, captionPixels = 0;
+    for (int y = 85; y < 100; ++y)
+        for (int x = 15; x < 78; ++x) {
             Pixel p = picture.at(x, y);
-            if (p.blue > p.red + 20 && p.blue > 40) ++labelPixels;
+            if (p.red < 30 && p.blue > p.red + 20 && p.blue > 40 && p.blue < 150) ++labelPixels;
+            if (p.red >= 40 && p.blue >= 180) ++captionPixels;
         }
-    EXPECT_GT(labelPixels, 20);
+    EXPECT_GT(labelPixels, 100);
+    EXPECT_EQ(captionPixels, 0) << "the caption covers the version label";
 }
 
 TEST_F(EditorPicture, TheLogoBlockShowsAndPulses) {

@@ -1,6 +1,7 @@
 // Draws the plug-in's four images with cairo and writes them as PNG files:
 //   0.png  99x99 RGB   the VARNHOLME logo, a slew-limited wave in teal
-//   1.png  99x99 RGBA  blue caption along the bottom edge
+//   1.png  99x99 RGBA  blue caption along the bottom edge, in the corner right of the
+//                      version label's box (15, 85)-(78, 100), which it leaves clear
 //   2.png  99x99 RGBA  red caption along the top edge
 //   3.png  50x50 RGBA  a lit rounded square with a soft glow
 // Usage: draw_images <output folder>
@@ -226,7 +227,8 @@ bool drawCaption(const std::string& path, const std::string& text, Rgb color, bo
         caption(cr, text, "Liberation Sans Narrow", CAIRO_FONT_WEIGHT_BOLD, 13, 0.5, 49.5, 2, 94,
                 true);
     else
-        caption(cr, text, "Liberation Sans", CAIRO_FONT_WEIGHT_BOLD, 12, 0, 49.5, 96, 94, false);
+        caption(cr, text, "Liberation Sans Narrow", CAIRO_FONT_WEIGHT_BOLD, 10, 0, 89, 96, 17,
+                false);
     cairo_destroy(cr);
     const bool ok = save(s, path);
     cairo_surface_destroy(s);
@@ -278,7 +280,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     bool ok = drawLogo(dir + "0.png");
-    ok = drawCaption(dir + "1.png", "varnholme audio", kBlue, false) && ok;
+    ok = drawCaption(dir + "1.png", "audio", kBlue, false) && ok;
     ok = drawCaption(dir + "2.png", "MORROWVANTAGE", kRed, true) && ok;
     ok = drawGlowSquare(dir + "3.png") && ok;
     return ok ? 0 : 1;
