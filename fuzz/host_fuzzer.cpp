@@ -1,30 +1,68 @@
-// Feeds an instance what a careless host might: state chunks of any bytes,
-// and opcodes with any index, value and option, with a buffer or none, in
-// any order, between audio blocks.
-#include <cstddef>
+// Plays a careless or hostile host to one instance per input: requests with
+// any arguments, texts, state chunks with and without the marker, event
+// lists, blocks of audio in both precisions, time records, window-less
+// paints, and mouse and key events on the editor's view, in any order. After each step it checks
+// what the host can see and aborts with the name of a broken property.
+//
+// The input is a list of steps, each an action byte and its arguments
+// (fuzz_input.h reads them); scripts/fuzz.sh runs it from fuzz/corpus.
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
+#include "checking_context.h"
+#include "editor/vest_editor.h"
+#include "effect/runel_effect.h"
+#include "fuzz_input.h"
 #include "plugin/instance.h"
+#include "shell/cvest.h"
+#include "shell/host_services.h"
 
 namespace {
 
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
+[[noreturn]] void Broken(const char* property) {
+    std::fprintf(stderr, "broken property: %s\n", property);
+    std::abort();
 }
 
-// Opcodes whose arguments carry pointers the plug-in must trust (event
-// lists, speaker arrangements, window handles, our render request) and the
-// one that deletes the instance.
+void Check(bool holds, const char* property) {
+    if (!holds) {
+        Broken(property);
+    }
+}
+
+// What the host answers to audioMasterGetTime: a record from the input, or none.
+VstTimeInfo hostTime{};
+bool hostHasTime = false;
+
+VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    switch (opcode) {
+        case audioMasterVersion:
+            return kVstVersion;
+        case audioMasterGetTime:
+            return hostHasTime ? reinterpret_cast<VstIntPtr>(&hostTime) : 0;
+        default:
+            return 0;
+    }
+}
+
+constexpr int kMaxFrames = 8192;
+constexpr int kStateValues = 64;
+constexpr int kMaxEvents = 48;
+constexpr int kTextBuffer = 512;
+constexpr char kUntouched = 'Z';
+
+// Opcodes whose pointer or value the plug-in must trust as a host
+// structure; they get neither here. effClose ends the session; chunks and
+// event lists have actions of their own, our render request a target.
 bool TakesAHostStructure(VstInt32 opcode) {
     switch (opcode) {
-        case effClose:
         case effEditOpen:
-        case effProcessEvents:
         case effSetSpeakerArrangement:
         case effGetSpeakerArrangement:
-        case effVendorSpecific:
         case effBeginLoadBank:
         case effBeginLoadProgram:
             return true;
@@ -33,54 +71,373 @@ bool TakesAHostStructure(VstInt32 opcode) {
     }
 }
 
-template <typename T>
-T Take(const std::uint8_t*& data, std::size_t& size) {
-    T value{};
-    std::size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
+bool HasAnActionOfItsOwn(VstInt32 opcode) {
+    return opcode == effClose || opcode == effGetChunk || opcode == effSetChunk ||
+           opcode == effProcessEvents || opcode == effVendorSpecific;
 }
+
+// The longest text a request may write into a host buffer, or -1 when it
+// writes none.
+int TextLimit(VstInt32 opcode) {
+    switch (opcode) {
+        case effGetProgramName:
+        case effGetProgramNameIndexed:
+            return kVstMaxProgNameLen;
+        case effGetParamLabel:
+        case effGetParamDisplay:
+        case effGetParamName:
+            return kVstMaxParamStrLen;
+        case effGetEffectName:
+            return kVstMaxEffectNameLen;
+        case effGetVendorString:
+        case effGetProductString:
+            return kVstMaxVendorStrLen;
+        default:
+            return -1;
+    }
+}
+
+// A text buffer of the host: untouched bytes, terminated at its very end.
+struct TextBuffer {
+    char bytes[kTextBuffer];
+
+    void fill() {
+        std::memset(bytes, kUntouched, sizeof bytes);
+        bytes[kTextBuffer - 1] = '\0';
+    }
+    // Either untouched, or a terminated text of at most limit characters
+    // with nothing written beyond its terminator's place.
+    bool holdsTextWithin(int limit) const {
+        bool touched = false;
+        for (int i = 0; i < kTextBuffer - 1; ++i) {
+            touched |= bytes[i] != kUntouched;
+        }
+        if (!touched) {
+            return true;
+        }
+        if (std::memchr(bytes, '\0', static_cast<std::size_t>(limit) + 1) == nullptr) {
+            return false;
+        }
+        for (int i = limit + 1; i < kTextBuffer - 1; ++i) {
+            if (bytes[i] != kUntouched) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Audio buffers of the largest block, kept for the whole run.
+template <typename Sample>
+struct AudioBuffers {
+    Sample in[2][kMaxFrames];
+    Sample out[2][kMaxFrames];
+    Sample expected[2][kMaxFrames];
+};
+AudioBuffers<float> floatAudio;
+AudioBuffers<double> doubleAudio;
+
+// Storage of one event list.
+struct EventStorage {
+    VstMidiEvent midi[kMaxEvents];
+    VstMidiSysexEvent sysex[kMaxEvents];
+    char dump[64];
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[kMaxEvents];
+    } list;
+};
+EventStorage eventStorage;
+unsigned char chunkBytes[81 * 4 + 3];
+
+bool SameValue(float a, float b) {
+    return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class Session {
+public:
+    explicit Session(FuzzInput& input)
+        : input(input),
+          effect(CreatePluginInstance(Host)),
+          host(static_cast<CVeST*>(effect->object)) {
+        dispatch(effOpen);
+        dispatch(effMainsChanged, 0, 1);
+    }
+    ~Session() { dispatch(effClose); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void step() {
+        switch (input.take<std::uint8_t>() % 11) {
+            case 0:
+                return request();
+            case 1:
+                return programName();
+            case 2:
+                return canDo();
+            case 3:
+                return load();
+            case 4:
+                return save();
+            case 5:
+                return input.take<std::uint8_t>() & 1 ? audio(doubleAudio) : audio(floatAudio);
+            case 6:
+                return events();
+            case 7:
+                return timeRecord();
+            case 8:
+                return paint();
+            case 9:
+                return mouseOrKey();
+            default:
+                return parameter();
+        }
+    }
+
+private:
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    // Any opcode with any index, value and option, with a text buffer or none.
+    void request() {
+        auto opcode = static_cast<VstInt32>(input.take<std::uint8_t>() % 80);
+        auto index = input.take<VstInt32>();
+        auto value = input.take<VstIntPtr>();
+        auto opt = input.take<float>();
+        bool withBuffer = input.take<std::uint8_t>() & 1;
+        if (HasAnActionOfItsOwn(opcode)) {
+            return;
+        }
+        if (TakesAHostStructure(opcode)) {
+            value = 0;
+            withBuffer = false;
+        }
+        text.fill();
+        dispatch(opcode, index, value, withBuffer ? text.bytes : nullptr, opt);
+        if (withBuffer && TextLimit(opcode) >= 0) {
+            Check(text.holdsTextWithin(TextLimit(opcode)), "texts written stay within their limit");
+        }
+    }
+
+    // A terminated text of up to 255 bytes from the input.
+    std::string takeText() {
+        std::string taken(input.take<std::uint8_t>(), '\0');
+        input.copyOut(taken.data(), taken.size());
+        return taken.c_str();
+    }
+
+    void programName() {
+        std::string name = takeText();
+        dispatch(effSetProgramName, 0, 0, name.data());
+        text.fill();
+        dispatch(effGetProgramName, 0, 0, text.bytes);
+        Check(text.holdsTextWithin(kVstMaxProgNameLen), "the program name stays within 24");
+    }
+
+    void canDo() {
+        std::string asked = takeText();
+        VstIntPtr answer = dispatch(effCanDo, 0, 0, asked.data());
+        Check(answer == (asked == "receiveVstMidiEvent" ? 1 : -1), "canDo knows one text");
+    }
+
+    // A chunk with or without the marker, whole values and stray bytes.
+    void load() {
+        auto shape = input.take<std::uint8_t>();
+        bool marked = shape & 1;
+        std::size_t values = input.below(80);
+        std::size_t size = (values + (marked ? 1 : 0)) * sizeof(float) + (shape >> 1) % 4;
+        unsigned char* bytes = chunk;
+        if (marked) {
+            std::memcpy(bytes, &CRunelFiles::kChunkMarker, sizeof(float));
+            bytes += sizeof(float);
+        }
+        input.copyOut(bytes, size - static_cast<std::size_t>(bytes - chunk));
+        auto isPreset = static_cast<VstInt32>(shape >> 3);
+        VstIntPtr answer =
+            dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(size), size ? chunk : nullptr);
+        Check(answer == static_cast<VstIntPtr>(size) || size == 0, "a load takes the whole chunk");
+        expectLoaded(size);
+    }
+
+    // What a load must have left: the values after a marker, the rest kept.
+    void expectLoaded(std::size_t size) {
+        float first = 0;
+        if (size < sizeof(float) || (std::memcpy(&first, chunk, sizeof first), first != -1000.0f)) {
+            return;
+        }
+        std::size_t values = size / sizeof(float) - 1;
+        for (std::size_t k = 0; k < values && k < kStateValues; ++k) {
+            std::memcpy(&state[k], chunk + (k + 1) * sizeof(float), sizeof(float));
+        }
+    }
+
+    void save() {
+        void* data = nullptr;
+        VstIntPtr size = dispatch(effGetChunk, input.take<std::uint8_t>() & 1, 0, &data);
+        Check(size == (kStateValues + 1) * 4 && data, "a save is the marker and 64 values");
+        const auto* values = static_cast<const float*>(data);
+        Check(values[0] == -1000.0f, "a save starts with the marker");
+        for (int k = 0; k < kStateValues; ++k) {
+            Check(SameValue(values[k + 1], state[k]), "a save gives back the values loaded");
+        }
+    }
+
+    template <typename Sample>
+    void audio(AudioBuffers<Sample>& buffers) {
+        auto shape = input.take<std::uint8_t>();
+        bool inPlace = shape & 1;
+        // Mostly short blocks, which reach the same code as long ones sooner.
+        auto frames = static_cast<VstInt32>(shape < 0xF0 ? shape >> 2 : input.below(kMaxFrames));
+        fillSamples(buffers, frames);
+        Sample* inputs[2] = {buffers.in[0], buffers.in[1]};
+        Sample* outputs[2] = {buffers.out[0], buffers.out[1]};
+        Sample** target = inPlace ? inputs : outputs;
+        if constexpr (sizeof(Sample) == sizeof(double)) {
+            effect->processDoubleReplacing(effect, inputs, target, frames);
+        } else {
+            effect->processReplacing(effect, inputs, target, frames);
+        }
+        for (int c = 0; c < 2; ++c) {
+            Check(std::memcmp(target[c], buffers.expected[c],
+                              sizeof(Sample) * static_cast<std::size_t>(frames)) == 0,
+                  "audio passes through bit for bit");
+        }
+    }
+
+    // Up to 64 samples per channel from the input, repeated over the block.
+    template <typename Sample>
+    void fillSamples(AudioBuffers<Sample>& buffers, VstInt32 frames) {
+        std::size_t given = input.below(64);
+        for (int c = 0; c < 2; ++c) {
+            input.copyOut(buffers.in[c], given * sizeof(Sample));
+            for (VstInt32 i = 0; i < frames; ++i) {
+                Sample sample = given ? buffers.in[c][static_cast<std::size_t>(i) % given] : 0;
+                buffers.in[c][i] = sample;
+                buffers.expected[c][i] = sample;
+                if (std::isfinite(sample)) {
+                    largestSample = std::fmax(largestSample, std::fabs(double(sample)));
+                }
+            }
+        }
+    }
+
+    // An event list of MIDI, system exclusive and other events; the MIDI
+    // ring then gives back the MIDI events in order.
+    void events() {
+        EventStorage& s = eventStorage;
+        auto count = static_cast<VstInt32>(input.below(kMaxEvents));
+        input.copyOut(s.dump, sizeof s.dump);
+        for (VstInt32 i = 0; i < count; ++i) {
+            s.list.events[i] = takeEvent(i);
+        }
+        s.list.numEvents = count;
+        VstIntPtr answer = dispatch(effProcessEvents, 0, 0, &s.list);
+        Check(answer == 1, "an event list is taken");
+        for (VstInt32 i = 0; i < count; ++i) {
+            if (s.list.events[i]->type != kVstMidiType) {
+                continue;
+            }
+            unsigned char status = 0, data1 = 0, data2 = 0;
+            VstInt32 delta = 0;
+            Check(VeSTReceiveMidi(host, &delta, &status, &data1, &data2) == 1 &&
+                      delta == s.midi[i].deltaFrames &&
+                      status == static_cast<unsigned char>(s.midi[i].midiData[0]),
+                  "the MIDI ring gives back the events in order");
+        }
+        Check(VeSTReceiveMidi(host, nullptr, nullptr, nullptr, nullptr) == 0,
+              "the MIDI ring holds nothing more");
+    }
+
+    VstEvent* takeEvent(VstInt32 i) {
+        EventStorage& s = eventStorage;
+        auto kind = input.take<std::uint8_t>() % 3;
+        if (kind == 1) {
+            VstMidiSysexEvent& sysex = s.sysex[i];
+            input.copyOut(&sysex, sizeof sysex);
+            sysex.type = kVstSysExType;
+            sysex.dumpBytes = static_cast<VstInt32>(input.below(sizeof s.dump));
+            sysex.sysexDump = s.dump;
+            return reinterpret_cast<VstEvent*>(&sysex);
+        }
+        VstMidiEvent& midi = s.midi[i];
+        input.copyOut(&midi, sizeof midi);
+        if (kind == 0) {
+            midi.type = kVstMidiType;
+        } else if (midi.type == kVstMidiType) {
+            midi.type = kVstSysExType + 1;
+        }
+        return reinterpret_cast<VstEvent*>(&midi);
+    }
+
+    void timeRecord() {
+        hostHasTime = input.take<std::uint8_t>() & 1;
+        input.copyOut(&hostTime, sizeof hostTime);
+    }
+
+    // A window-less paint, as a window's paint runs it: the editor's view
+    // draws into a context that checks its coordinates (the render request,
+    // which paints whole pictures, has a target of its own). The history it
+    // steps must hold only what the audio could have produced.
+    void paint() {
+        if (input.take<std::uint8_t>() & 1) {
+            dispatch(effEditIdle);
+        }
+        CheckingContext context;
+        view.draw(&context);
+        auto* meter = static_cast<TRunelEffect*>(VeSTGetRuntime(host));
+        for (int point = 0; point < 200; ++point) {
+            double value = meter->MemoryAt(0, point);
+            Check(std::isfinite(value) && value >= 0 && value <= 2 * largestSample,
+                  "the history holds only slews of the audio fed");
+        }
+    }
+
+    // A mouse or key event on the editor's view, anywhere, with any buttons.
+    void mouseOrKey() {
+        auto kind = input.take<std::uint8_t>() % 4;
+        CPoint where{input.take<double>(), input.take<double>()};
+        auto buttons = input.take<std::int32_t>();
+        if (kind == 0) {
+            view.onMouseDown(where, buttons);
+        } else if (kind == 1) {
+            view.onMouseMoved(where, buttons);
+        } else if (kind == 2) {
+            view.onMouseUp(where, buttons);
+        } else {
+            VstKeyCode key{buttons, input.take<unsigned char>(), input.take<unsigned char>()};
+            Check(view.onKeyDown(key) == 1 && view.onKeyUp(key) == 1, "keys are taken");
+        }
+    }
+
+    void parameter() {
+        auto index = input.take<VstInt32>();
+        auto value = input.take<float>();
+        effect->setParameter(effect, index, value);
+        float read = effect->getParameter(effect, index);
+        Check(read == 0.0f, "an effect without parameters answers 0");
+    }
+
+    FuzzInput& input;
+    AEffect* effect;
+    CVeST* host;
+    float state[kStateValues] = {};  // what a save must give back
+    double largestSample = 0;        // the largest finite sample fed, as a magnitude
+    TextBuffer text;
+    unsigned char* chunk = chunkBytes;
+    CVeSTView view{CRect{0, 0, 400, 400}, host};
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    AEffect* effect = CreatePluginInstance(Host);
-    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0);
-
-    // The first part of the input as a chunk, exactly as long as it says.
-    auto chunkSize = static_cast<std::size_t>(Take<std::uint16_t>(data, size));
-    chunkSize = chunkSize < size ? chunkSize : size;
-    std::vector<std::uint8_t> chunk(data, data + chunkSize);
-    effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()),
-                       chunk.empty() ? nullptr : chunk.data(), 0);
-    data += chunkSize;
-    size -= chunkSize;
-
-    // The rest as requests, each followed by a short audio block.
-    std::vector<float> left(16), right(16);
-    float* channels[2] = {left.data(), right.data()};
-    while (size > 0) {
-        auto opcode = static_cast<VstInt32>(Take<std::uint8_t>(data, size));
-        auto index = Take<VstInt32>(data, size);
-        auto value = Take<VstIntPtr>(data, size);
-        auto opt = Take<float>(data, size);
-        bool withBuffer = Take<std::uint8_t>(data, size) & 1;
-        if (TakesAHostStructure(opcode)) {
-            continue;
-        }
-        std::vector<char> buffer(512, 0);
-        if (opcode == effSetChunk && withBuffer) {
-            value = static_cast<VstIntPtr>(static_cast<std::size_t>(value) % buffer.size());
-        }
-        effect->dispatcher(effect, opcode, index, value, withBuffer ? buffer.data() : nullptr, opt);
-        for (int i = 0; i < 16; ++i) left[i] = right[i] = opt * static_cast<float>(i % 3);
-        effect->processReplacing(effect, channels, channels, 16);
-        effect->getParameter(effect, index);
-        effect->setParameter(effect, index, opt);
+    FuzzInput input(data, size);
+    hostHasTime = false;
+    Session session(input);
+    while (!input.empty()) {
+        session.step();
     }
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
     return 0;
 }

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan, and
-# runs each for a while (default 60 s).
+# Builds the libFuzzer targets (the fuzz preset: clang, AddressSanitizer and
+# UBSan, stopping on the first report) and runs each from its seed corpus
+# in fuzz/corpus/<target> for a while, on one or more workers. The inputs it
+# finds stay in build/fuzz/corpus/<target>; an input that breaks something
+# is written to build/fuzz/findings/ and fails the run.
 #
-#   scripts/fuzz.sh [seconds]
+#   scripts/fuzz.sh [seconds] [workers]     (default: 60 s, 1 worker)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-60}
-bash scripts/setup.sh
-command -v clang++ >/dev/null || { echo "fuzz.sh: needs clang++ and libclang-rt-14-dev (apt-get install clang libclang-rt-14-dev)" >&2; exit 1; }
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g -O1"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_BUILD_TESTS=OFF -DMV_BUILD_FUZZ=ON -DMV_COPY_TO_DIST=OFF \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build/fuzz --target host_fuzzer
-mkdir -p build/fuzz/corpus
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  build/fuzz/bin/host_fuzzer -max_total_time="$seconds" -max_len=4096 build/fuzz/corpus
+workers=${2:-1}
+bash scripts/setup.sh test
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+parallel=()
+[ "$workers" -gt 1 ] && parallel=(-fork="$workers")
+mkdir -p build/fuzz/findings
+for seeds in fuzz/corpus/*/; do
+  target=$(basename "$seeds")
+  found=build/fuzz/corpus/$target
+  mkdir -p "$found"
+  echo "=== $target: $seconds s on $workers worker(s)"
+  build/fuzz/bin/"$target" "${parallel[@]}" -max_total_time="$seconds" -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" "$found" "$seeds"
+done

@@ -9,7 +9,8 @@
 # failed.
 #
 #   scripts/test.sh [preset...]     (default: linux windows linux-asan linux-tsan;
-#                                    linux-tsan builds and runs the thread stress test only)
+#                                    linux-tsan builds and runs the thread stress test only,
+#                                    fuzz, when named, runs each fuzz target for 30 s)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

@@ -134,8 +134,11 @@ bool CVeST::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text)
 }
 
 VstInt32 CVeST::processEvents(VstEvents* events) {
+    // The host allocates room for numEvents pointers, more than the two the
+    // record declares: they are read through a pointer, not the array.
+    VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType || !midiRing) {
             continue;
         }

@@ -1,0 +1,108 @@
+// Sends one instance, after a block of audio, a render request whose record
+// is built from the input (its size, the picture's size, the row stride and
+// the buffer's size), with a buffer exactly as long as the record says. The
+// plug-in must paint exactly the requests that fit, write nothing outside
+// the picture's rows, leave a refused buffer untouched, and paint opaque.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "plugin/instance.h"
+#include "shell/render_request.h"
+
+namespace {
+
+constexpr std::uint64_t kLargestBuffer = 1u << 20;  // room for rows of up to 2600 bytes
+constexpr unsigned char kUntouched = 0xA5;
+constexpr int kEditorSize = 400;
+
+void Check(bool holds, const char* property) {
+    if (!holds) {
+        std::fprintf(stderr, "broken property: %s\n", property);
+        std::abort();
+    }
+}
+
+VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+void ProcessABlock(AEffect* effect, FuzzInput& input) {
+    float left[64], right[64];
+    input.copyOut(left, sizeof left);
+    input.copyOut(right, sizeof right);
+    float* channels[2] = {left, right};
+    effect->processReplacing(effect, channels, channels, 64);
+}
+
+bool Fits(const RenderEditorRequest& request) {
+    if (request.recordSize < sizeof(RenderEditorRequest) || request.width != kEditorSize ||
+        request.height != kEditorSize || request.stride < kEditorSize * 4) {
+        return false;
+    }
+    return request.bufferSize >=
+           std::uint64_t(request.stride) * (kEditorSize - 1) + kEditorSize * 4;
+}
+
+// Compared with memcmp, which is not traced for coverage: a traced loop
+// over every byte would cost more than the paint.
+bool Untouched(const unsigned char* from, const unsigned char* to) {
+    static const std::vector<unsigned char> untouched(kLargestBuffer, kUntouched);
+    return from == to ||
+           std::memcmp(from, untouched.data(), static_cast<std::size_t>(to - from)) == 0;
+}
+
+// Nothing written between the rows or after the last; the first, middle
+// and last rows opaque.
+void CheckPicture(const RenderEditorRequest& request, const std::vector<unsigned char>& buffer) {
+    const auto stride = static_cast<std::size_t>(request.stride);
+    const unsigned char* end = buffer.data() + buffer.size();
+    for (std::size_t y = 0; y < kEditorSize; ++y) {
+        const unsigned char* row = buffer.data() + y * stride;
+        const unsigned char* gapEnd = y + 1 < kEditorSize ? row + stride : end;
+        Check(Untouched(row + kEditorSize * 4, gapEnd), "nothing is written outside the picture");
+    }
+    for (std::size_t y :
+         {std::size_t{0}, std::size_t{kEditorSize / 2}, std::size_t{kEditorSize - 1}}) {
+        const unsigned char* row = buffer.data() + y * stride;
+        for (std::size_t alpha = 3; alpha < kEditorSize * 4; alpha += 4) {
+            Check(row[alpha] == 255, "the picture is opaque");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    RenderEditorRequest request{};
+    request.recordSize = input.take<std::uint32_t>();
+    request.width = input.take<VstInt32>();
+    request.height = input.take<VstInt32>();
+    request.stride = input.take<VstInt32>();
+    request.bufferSize = std::min(input.take<std::uint64_t>(), kLargestBuffer);
+    std::vector<unsigned char> buffer(request.bufferSize, kUntouched);
+    request.pixels = buffer.empty() ? nullptr : buffer.data();
+
+    AEffect* effect = CreatePluginInstance(Host);
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0);
+    ProcessABlock(effect, input);
+    VstIntPtr answer =
+        effect->dispatcher(effect, effVendorSpecific, kRenderEditorRequest, 0, &request, 0);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+
+    bool fits = Fits(request) && request.pixels;
+    Check(answer == (fits ? 1 : 0), "exactly the requests that fit are painted");
+    if (fits) {
+        CheckPicture(request, buffer);
+    } else {
+        Check(Untouched(buffer.data(), buffer.data() + buffer.size()),
+              "a refused request writes nothing");
+    }
+    return 0;
+}
