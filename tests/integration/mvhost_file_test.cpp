@@ -30,6 +30,7 @@ struct WavFormat {
     const char* name;
     int bits;
     bool floating;
+    bool extensible;  // WAVE_FORMAT_EXTENSIBLE, the sample format in a GUID
 };
 
 std::string ReadFile(const std::string& path) {
@@ -60,19 +61,29 @@ void PutSample(std::string& out, double value, const WavFormat& format) {
                     format.bits / 8);
 }
 
-// The canonical WAV file: RIFF header, a 16-byte "fmt " chunk, the "data" chunk.
+// The canonical WAV file: RIFF header, a "fmt " chunk (16 bytes, or 40 for
+// WAVE_FORMAT_EXTENSIBLE), the "data" chunk.
 std::string WavBytes(const WavFormat& format, int channels, int rate, const std::string& data) {
     const int frameBytes = channels * format.bits / 8;
+    const int sampleFormat = format.floating ? 3 : 1;
+    const std::uint32_t formatBytes = format.extensible ? 40 : 16;
     std::string out = "RIFF";
-    PutLittleEndian(out, static_cast<std::uint32_t>(36 + data.size()), 4);
+    PutLittleEndian(out, static_cast<std::uint32_t>(20 + formatBytes + data.size()), 4);
     out += "WAVEfmt ";
-    PutLittleEndian(out, 16, 4);
-    PutLittleEndian(out, format.floating ? 3 : 1, 2);
+    PutLittleEndian(out, formatBytes, 4);
+    PutLittleEndian(out, format.extensible ? 0xFFFE : sampleFormat, 2);
     PutLittleEndian(out, static_cast<std::uint32_t>(channels), 2);
     PutLittleEndian(out, static_cast<std::uint32_t>(rate), 4);
     PutLittleEndian(out, static_cast<std::uint32_t>(rate * frameBytes), 4);
     PutLittleEndian(out, static_cast<std::uint32_t>(frameBytes), 2);
     PutLittleEndian(out, static_cast<std::uint32_t>(format.bits), 2);
+    if (format.extensible) {
+        PutLittleEndian(out, 22, 2);  // the extension's size
+        PutLittleEndian(out, static_cast<std::uint32_t>(format.bits), 2);
+        PutLittleEndian(out, channels == 1 ? 4 : 3, 4);  // centre, or left and right
+        PutLittleEndian(out, static_cast<std::uint32_t>(sampleFormat), 4);
+        out += std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
+    }
     out += "data";
     PutLittleEndian(out, static_cast<std::uint32_t>(data.size()), 4);
     return out + data;
@@ -163,26 +174,28 @@ TEST_P(FileThroughPlugin, PassesTheSamplesAndFindsTheLargestSlews) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileThroughPlugin,
     ::testing::Values(
-        PassCase{{"pcm16", 16, false},
+        PassCase{{"pcm16", 16, false, false},
                  44100,
                  "",
                  "ceilings at 44100 Hz: 1970/1980 typical 0.28750, 1990 typical 0.48125"},
-        PassCase{{"pcm24", 24, false},
+        PassCase{{"pcm24", 24, false, false},
                  48000,
                  "",
                  "ceilings at 48000 Hz: 1970/1980 typical 0.26414, 1990 typical 0.44215"},
-        PassCase{{"float", 32, true},
+        PassCase{{"float", 32, true, false},
                  96000,
                  "",
                  "ceilings at 96000 Hz: 1970/1980 typical 0.13207, 1990 typical 0.22107"},
-        PassCase{{"pcm24_double", 24, false}, 44100, "--double", "ceilings at 44100 Hz"},
-        PassCase{{"float_double", 32, true}, 44100, "--double", "ceilings at 44100 Hz"}),
+        PassCase{{"pcm24_double", 24, false, false}, 44100, "--double", "ceilings at 44100 Hz"},
+        PassCase{{"pcm24_extensible", 24, false, true}, 44100, "", "ceilings at 44100 Hz"},
+        PassCase{{"float_extensible", 32, true, true}, 48000, "--double", "ceilings at 48000 Hz"},
+        PassCase{{"float_double", 32, true, false}, 44100, "--double", "ceilings at 44100 Hz"}),
     [](const ::testing::TestParamInfo<PassCase>& param) {
         return std::string(param.param.format.name);
     });
 
 TEST(FileThroughPluginMono, FeedsBothInputsAndWritesOneChannel) {
-    const WavFormat format{"pcm16", 16, false};
+    const WavFormat format{"pcm16", 16, false, false};
     const std::string data = KnownSignal(format, 1, 44100);
     const std::string input = WavBytes(format, 1, 44100, data);
     WriteFile("mono.wav", input);
@@ -197,7 +210,7 @@ TEST(FileThroughPluginMono, FeedsBothInputsAndWritesOneChannel) {
 }
 
 TEST(FileThroughPluginPicture, RendersTheMeterAfterTheLastBlock) {
-    const WavFormat format{"pcm16", 16, false};
+    const WavFormat format{"pcm16", 16, false, false};
     WriteFile("picture.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));
     std::remove("picture.png");
 
@@ -270,7 +283,7 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, FailsWithOneLineAndWritesNothing) {
     const BadCase& c = GetParam();
-    const WavFormat format{"pcm16", 16, false};
+    const WavFormat format{"pcm16", 16, false, false};
     WriteFile("text.wav", "This is a text file, not audio.\n");
     WriteFile("three.wav", WavBytes(format, 3, 44100, KnownSignal(format, 3, 44100)));
     WriteFile("good.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));

@@ -21,9 +21,9 @@ constexpr int kEditorSize = 400;
 constexpr double kLowerCeiling = 230.0 / 400;
 constexpr double kUpperCeiling = 385.0 / 400;
 
-int Fail(const std::string& file, const std::string& reason) {
+int Fail(const std::string& file, const std::string& reason, int exitCode = kBadInputExit) {
     std::fprintf(stderr, "mvhost: %s: %s\n", file.c_str(), reason.c_str());
-    return kBadInputExit;
+    return exitCode;
 }
 
 // The largest sample-to-sample difference of one channel and where it lies,
@@ -185,7 +185,8 @@ int RunFile(TestHost& host, const FileRunOptions& options) {
     if (!options.picture.empty()) {
         std::vector<unsigned char> picture = player.picture();
         if (picture.empty()) picture = host.renderEditor(kEditorSize, kEditorSize);
-        if (picture.empty()) return Fail(options.picture, "the plug-in painted no picture");
+        if (picture.empty())
+            return Fail(options.picture, "the plug-in painted no picture", kPluginFailedExit);
         if (!WritePng(options.picture.c_str(), kEditorSize, kEditorSize, picture))
             return Fail(options.picture, "cannot write the picture");
     }
