@@ -1,11 +1,16 @@
 // The editor's window on Linux: an X11 child window of the host's window on
 // a display connection of its own. The host runs no event loop for it, so
 // idle() reads its events; each paint draws into a cairo image surface (the
-// back buffer) and copies the painted area to the window.
+// back buffer) and copies the painted area to the window: through memory
+// shared with the X server where it can reach ours (MIT-SHM), otherwise
+// through the connection.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +83,66 @@ bool TakesImageWords(Display* display, const XWindowAttributes& attributes) {
     return words;
 }
 
+// Memory for the back buffer that the X server maps too, so that showing
+// the pixels copies them once in the server instead of through the
+// connection. Unattached where the server lacks the extension or cannot
+// reach this memory (a server on another machine).
+class SharedPixels {
+public:
+    SharedPixels(Display* display, std::size_t bytes) : display(display) {
+        if (!XShmQueryExtension(display)) {
+            return;
+        }
+        segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (segment.shmid < 0) {
+            return;
+        }
+        void* address = shmat(segment.shmid, nullptr, 0);
+        if (address != reinterpret_cast<void*>(-1)) {
+            segment.shmaddr = static_cast<char*>(address);
+            segment.readOnly = True;
+            X11ErrorTrap trap(display);
+            attached = XShmAttach(display, &segment) && !trap.failed();
+            if (!attached) {
+                shmdt(address);
+                segment.shmaddr = nullptr;
+            }
+        }
+        // Freed once both sides have let go of it.
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+    }
+    ~SharedPixels() {
+        if (attached) {
+            X11ErrorTrap trap(display);
+            XShmDetach(display, &segment);
+        }
+        if (segment.shmaddr) {
+            shmdt(segment.shmaddr);
+        }
+    }
+    SharedPixels(const SharedPixels&) = delete;
+    SharedPixels& operator=(const SharedPixels&) = delete;
+
+    bool isAttached() const { return attached; }
+    unsigned char* data() const { return reinterpret_cast<unsigned char*>(segment.shmaddr); }
+    XShmSegmentInfo* info() { return &segment; }
+
+private:
+    Display* display;
+    XShmSegmentInfo segment{};
+    bool attached = false;
+};
+
+// A back buffer of width × height in the shared pixels, or of its own.
+cairo_surface_t* BackBuffer(SharedPixels& shared, int width, int height) {
+    if (!shared.isAttached()) {
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return cairo_image_surface_create_for_data(
+        shared.data(), CAIRO_FORMAT_ARGB32, width, height,
+        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
+}
+
 class X11Window : public Window {
 public:
     X11Window(Display* display, ::Window window, const XWindowAttributes& attributes,
@@ -87,7 +152,11 @@ public:
           width(attributes.width),
           height(attributes.height),
           client(client),
-          backBuffer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          shared(std::make_unique<SharedPixels>(
+              display,
+              static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) *
+                  static_cast<std::size_t>(height))),
+          backBuffer(BackBuffer(*shared, width, height)),
           dirty{0, 0, static_cast<double>(width), static_cast<double>(height)} {
         if (TakesImageWords(display, attributes)) {
             // The usual case. It also keeps clear of cairo-xlib's shared
@@ -110,6 +179,7 @@ public:
             image.green_mask = 0xFF00;
             image.blue_mask = 0xFF;
             XInitImage(&image);
+            image.obdata = reinterpret_cast<char*>(shared->info());
         } else {
             windowSurface =
                 cairo_xlib_surface_create(display, window, attributes.visual, width, height);
@@ -129,6 +199,7 @@ public:
             XFreeGC(display, gc);
         }
         cairo_surface_destroy(backBuffer);
+        shared.reset();  // while the connection is open
         if (alive) {
             // The host may have destroyed its window, and ours with it, first.
             X11ErrorTrap trap(display);
@@ -233,9 +304,13 @@ private:
         if (gc) {
             auto x = static_cast<int>(area.left);
             auto y = static_cast<int>(area.top);
-            XPutImage(display, window, gc, &image, x, y, x, y,
-                      static_cast<unsigned>(area.getWidth()),
-                      static_cast<unsigned>(area.getHeight()));
+            auto w = static_cast<unsigned>(area.getWidth());
+            auto h = static_cast<unsigned>(area.getHeight());
+            if (shared->isAttached()) {
+                XShmPutImage(display, window, gc, &image, x, y, x, y, w, h, False);
+            } else {
+                XPutImage(display, window, gc, &image, x, y, x, y, w, h);
+            }
             return;
         }
         cairo_t* cr = cairo_create(windowSurface);
@@ -252,6 +327,7 @@ private:
     int width;
     int height;
     WindowClient& client;
+    std::unique_ptr<SharedPixels> shared;  // before the back buffer, which may live in it
     cairo_surface_t* backBuffer;
     GC gc = nullptr;                           // with image: XPutImage
     XImage image{};                            // over the back buffer's pixels
