@@ -298,6 +298,7 @@ private:
         if constexpr (sizeof(Sample) == sizeof(double)) {
             effect->processDoubleReplacing(effect, inputs, target, frames);
         } else {
+            effect->process(effect, inputs, outputs, frames);  // deprecated, and a no-op
             effect->processReplacing(effect, inputs, target, frames);
         }
         for (int c = 0; c < 2; ++c) {
@@ -382,8 +383,12 @@ private:
     // which paints whole pictures, has a target of its own). The history it
     // steps must hold only what the audio could have produced.
     void paint() {
-        if (input.take<std::uint8_t>() & 1) {
+        auto idles = input.take<std::uint8_t>();
+        if (idles & 1) {
             dispatch(effEditIdle);
+        }
+        if (idles & 2) {
+            host->editorIdle();  // as an open editor's idle runs the frame timer
         }
         CheckingContext context;
         view.draw(&context);
