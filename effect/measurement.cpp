@@ -1,19 +1,180 @@
 // The measurement: the sample section raises each channel's peak slew, the
 // history step appends the peaks once per drawn frame and starts over.
+#include <emmintrin.h>
+
 #include <cmath>
+#include <limits>
 
 #include "effect/runel_effect.h"
 #include "runtime/audio_routine.h"
 #include "shell/host_services.h"
 
-// The audio routines with this effect's sample section called directly and
-// folded into the frame loop.
+namespace {
+
+// Lanes of a pair of doubles: the earlier sample in the low lane.
+double Low(__m128d x) {
+    return _mm_cvtsd_f64(x);
+}
+double High(__m128d x) {
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
+}
+__m128d Magnitude(__m128d x) {
+    const __m128d allButSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    return _mm_and_pd(x, allButSign);
+}
+// Whether all four magnitudes are finite. Their sums are finite only then
+// (NaN and infinity carry over; a sum too large for a double answers no,
+// which costs time, not exactness).
+bool AllFinite(__m128d magnitudes, __m128d more) {
+    __m128d sums = _mm_add_pd(magnitudes, more);
+    __m128d finite = _mm_cmple_pd(sums, _mm_set1_pd(std::numeric_limits<double>::max()));
+    return _mm_movemask_pd(finite) == 3;
+}
+
+// Two consecutive samples of a channel buffer, moved as raw bits so that
+// they go out exactly as they came in, and widened to doubles to measure.
+template <typename Sample>
+struct SamplePair;
+
+template <>
+struct SamplePair<double> {
+    static __m128i Load(const double* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    static void Store(double* at, __m128i bits) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bits);
+    }
+    static __m128d Widen(__m128i bits) { return _mm_castsi128_pd(bits); }
+};
+
+template <>
+struct SamplePair<float> {
+    static __m128i Load(const float* at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    }
+    static void Store(float* at, __m128i bits) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bits);
+    }
+    static __m128d Widen(__m128i bits) { return _mm_cvtps_pd(_mm_castsi128_ps(bits)); }
+};
+
+// One channel's part of DoSample over a block, two frames at a time. The
+// high lanes hold the latest frame's values; the peak is the larger lane.
+class ChannelSlew {
+public:
+    explicit ChannelSlew(double last) : last(_mm_set1_pd(last)) {}
+
+    // The slews of the next two samples, as yet unsanitised. (|a - b| and
+    // |b - a| are the same number.)
+    __m128d Slews(__m128d samples) const {
+        return Magnitude(_mm_sub_pd(_mm_shuffle_pd(last, samples, 1), samples));
+    }
+
+    // Takes the next two samples with their slews, all of them finite, so
+    // that sanitising would change nothing.
+    void TakeFinite(__m128d samples, __m128d slews) {
+        slew = slews;
+        peak = _mm_max_pd(peak, slews);
+        last = samples;
+    }
+
+    // Takes the next two samples one by one, sanitised.
+    void TakeExactly(__m128d samples) {
+        Single(Low(samples));
+        Single(High(samples));
+    }
+
+    // One frame, exactly as DoSample measures it.
+    void Single(double sample) {
+        slew = _mm_set1_pd(Sanitize(std::fabs(sample - Last())));
+        peak = _mm_max_pd(peak, slew);
+        last = _mm_set1_pd(Sanitize(sample));
+    }
+
+    double Last() const { return High(last); }
+    double Slew() const { return High(slew); }
+    double Peak() const { return Low(_mm_max_pd(peak, _mm_unpackhi_pd(peak, peak))); }
+
+private:
+    __m128d last;
+    __m128d slew = _mm_setzero_pd();
+    __m128d peak = _mm_setzero_pd();
+};
+
+}  // namespace
+
+class TRunelEffect::SampleSection {
+public:
+    explicit SampleSection(TRunelEffect& effect) : effect(effect) {}
+    void operator()() { effect.TRunelEffect::DoSample(); }
+    template <typename Sample>
+    void operator()(const StereoBlock<Sample>& block) {
+        effect.MeasureStereoBlock(block);
+    }
+
+private:
+    TRunelEffect& effect;
+};
+
+// DoSample over a whole stereo block: the previous samples, the slews and
+// the maxima stay in registers and are published once at the end, in
+// DoSample's order.
+template <typename Sample>
+void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
+    using Pair = SamplePair<Sample>;
+    // Locals, so that the output stores cannot be taken to move them.
+    const Sample* inLeft = block.inLeft;
+    const Sample* inRight = block.inRight;
+    Sample* outLeft = block.outLeft;
+    Sample* outRight = block.outRight;
+    const std::int32_t frames = block.frames;
+    ChannelSlew left(LastLeft);
+    ChannelSlew right(LastRight);
+    std::int32_t i = 0;
+    for (; i + 2 <= frames; i += 2) {
+        __m128i leftBits = Pair::Load(inLeft + i);
+        __m128i rightBits = Pair::Load(inRight + i);
+        Pair::Store(outLeft + i, leftBits);
+        Pair::Store(outRight + i, rightBits);
+        __m128d leftSamples = Pair::Widen(leftBits);
+        __m128d rightSamples = Pair::Widen(rightBits);
+        __m128d leftSlews = left.Slews(leftSamples);
+        __m128d rightSlews = right.Slews(rightSamples);
+        // A finite slew needs finite samples on both sides of it.
+        if (AllFinite(leftSlews, rightSlews)) {
+            left.TakeFinite(leftSamples, leftSlews);
+            right.TakeFinite(rightSamples, rightSlews);
+        } else {
+            left.TakeExactly(leftSamples);
+            right.TakeExactly(rightSamples);
+        }
+    }
+    if (i < frames) {
+        Sample leftSample = inLeft[i];
+        Sample rightSample = inRight[i];
+        outLeft[i] = leftSample;
+        outRight[i] = rightSample;
+        left.Single(leftSample);
+        right.Single(rightSample);
+    }
+    RefreshHostValues();
+    SlewLeft = left.Slew();
+    SlewRight = right.Slew();
+    PeakLeft.RaiseTo(left.Peak());
+    PeakRight.RaiseTo(right.Peak());
+    LastLeft = left.Last();
+    LastRight = right.Last();
+    PendingSamples.Add(frames);
+    GraphWidth = 400;
+    GraphHeight = 400;
+}
+
 void TRunelEffect::ProcessFloat(float** inputs, float** outputs, std::int32_t frames) {
-    Process(inputs, outputs, frames, [this] { TRunelEffect::DoSample(); });
+    Process(inputs, outputs, frames, SampleSection(*this));
 }
 
 void TRunelEffect::ProcessDouble(double** inputs, double** outputs, std::int32_t frames) {
-    Process(inputs, outputs, frames, [this] { TRunelEffect::DoSample(); });
+    Process(inputs, outputs, frames, SampleSection(*this));
 }
 
 void TRunelEffect::FetchHostValues() {
@@ -52,7 +213,7 @@ void TRunelEffect::DoSample() {
     PeakRight.RaiseTo(SlewRight);
     LastLeft = Sanitize(left);
     LastRight = Sanitize(right);
-    PendingSamples.AddOne();
+    PendingSamples.Add(1);
     GraphWidth = 400;
     GraphHeight = 400;
 }

@@ -71,6 +71,12 @@ public:
 private:
     friend class TRunelEffectProbe;  // lets tests step the history without a display
 
+    // What the audio routines run: DoSample per frame, or for stereo blocks
+    // the same measurement over the whole block.
+    class SampleSection;
+    template <typename Sample>
+    void MeasureStereoBlock(const StereoBlock<Sample>& block);
+
     void ClearVariables();
     void FetchHostValues();
     // The sections' copies of the host values take the fetched ones.

@@ -35,16 +35,18 @@ private:
 
 // Sample frames measured since the last take. Only the audio thread counts,
 // so counting is a plain load and store; a take moves the mark instead of
-// resetting the count, and no frame is lost or taken twice.
+// resetting the count, and no frame is lost or taken twice. The count is
+// published with release order and taken with acquire order, so that a take
+// that sees frames also sees the peaks raised for them.
 class FrameCounter {
 public:
-    void AddOne() {
-        counted.store(counted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    void Add(std::int64_t frames) {
+        counted.store(counted.load(std::memory_order_relaxed) + frames, std::memory_order_release);
     }
 
     // The frames counted since the last take or clear.
     std::int64_t Take() {
-        std::int64_t now = counted.load(std::memory_order_relaxed);
+        std::int64_t now = counted.load(std::memory_order_acquire);
         std::int64_t pending = now - taken.exchange(now, std::memory_order_relaxed);
         return pending;
     }

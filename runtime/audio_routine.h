@@ -66,12 +66,20 @@ void CRunelSamples::ProcessStereo(Sample** inputs, Sample** outputs, std::int32_
     Sample* outRight = outputs[1];
     double& left = sampleVariables[0];
     double& right = sampleVariables[1];
-    for (std::int32_t i = 0; i < frames; ++i) {
-        left = inLeft[i];
-        right = inRight[i];
-        sampleSection();
-        outLeft[i] = static_cast<Sample>(left);
-        outRight[i] = static_cast<Sample>(right);
+    if constexpr (std::is_invocable_v<SampleSection&, const StereoBlock<Sample>&>) {
+        sampleSection(StereoBlock<Sample>{inLeft, inRight, outLeft, outRight, frames});
+        // What the frames leave in the sample variables: the last inputs,
+        // which the outputs repeat.
+        left = outLeft[frames - 1];
+        right = outRight[frames - 1];
+    } else {
+        for (std::int32_t i = 0; i < frames; ++i) {
+            left = inLeft[i];
+            right = inRight[i];
+            sampleSection();
+            outLeft[i] = static_cast<Sample>(left);
+            outRight[i] = static_cast<Sample>(right);
+        }
     }
 }
 

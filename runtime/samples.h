@@ -8,6 +8,20 @@
 
 #include "runtime/sliders.h"
 
+// One host block of two channels, as the stereo audio routine hands it to a
+// sample section that takes whole blocks. Such a section measures the block
+// and writes every output sample as the very value of its input, reading
+// both inputs of a frame before it writes that frame's outputs, so that the
+// host may pass the same buffers as inputs and outputs.
+template <typename Sample>
+struct StereoBlock {
+    const Sample* inLeft;
+    const Sample* inRight;
+    Sample* outLeft;
+    Sample* outRight;
+    std::int32_t frames;  // at least 1
+};
+
 class CRunelSamples : public CRunelSliders {
 public:
     static constexpr int kMaxChannels = 64;
@@ -29,8 +43,10 @@ public:
 
 protected:
     // The audio routine over a given sample section; an effect hands in its
-    // own, called directly, so that the per-frame path makes no virtual call
-    // (the definition is in runtime/audio_routine.h).
+    // own, called directly, so that the per-frame path makes no virtual call.
+    // A section that takes whole stereo blocks gets them in the two-channel
+    // case (the definition and the form of such a section are in
+    // runtime/audio_routine.h).
     template <typename Sample, typename SampleSection>
     void Process(Sample** inputs, Sample** outputs, std::int32_t frames,
                  SampleSection sampleSection);

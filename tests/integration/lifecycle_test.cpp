@@ -1,6 +1,8 @@
 // What the host hears from the plug-in over its life, and the audio it gets
 // back.
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +15,10 @@
 
 namespace mv::test {
 namespace {
+
+// The processor's control bits that many hosts set while they process.
+constexpr unsigned kFlushToZero = 0x8000;
+constexpr unsigned kDenormalsAreZero = 0x0040;
 
 void ExpectOnlyQueries(const std::vector<host::HostRequest>& requests, const char* when) {
     for (const host::HostRequest& r : requests)
@@ -44,8 +50,9 @@ TEST_F(NewPlugin, EveryResumeAsksForMidi) {
     ExpectOnlyQueries(host.requests(), "close");
 }
 
-// The test signal: a sine, with a jump, NaN, infinities, a denormal and a
-// negative zero in it, which pass through unchanged like every other sample.
+// The test signal: a sine, with a jump, quiet and signalling NaNs,
+// infinities, denormals, the largest finite values and a negative zero in
+// it, which pass through unchanged like every other sample.
 template <typename T>
 void FillSignal(host::ChannelBuffers<T>& buffers, int offset) {
     for (int c = 0; c < buffers.channels(); ++c)
@@ -57,7 +64,12 @@ void FillSignal(host::ChannelBuffers<T>& buffers, int offset) {
                           std::numeric_limits<T>::infinity(),
                           -std::numeric_limits<T>::infinity(),
                           std::numeric_limits<T>::denorm_min(),
-                          T(-0.0)};
+                          T(-0.0),
+                          std::numeric_limits<T>::signaling_NaN(),
+                          -std::numeric_limits<T>::min() / 3,
+                          std::numeric_limits<T>::max(),
+                          std::numeric_limits<T>::lowest(),
+                          -std::numeric_limits<T>::signaling_NaN()};
     int i = 0;
     for (T special : specials) {
         if (i >= buffers.frames()) break;
@@ -80,6 +92,7 @@ struct AudioCase {
     bool doublePrecision;
     bool inPlace;
     bool timeInfo;
+    bool flushDenormals = false;  // the host runs with flush-to-zero and denormals-are-zero
 };
 
 void PrintTo(const AudioCase& c, std::ostream* os) {
@@ -96,10 +109,13 @@ protected:
             FillSignal(in, block * frames);
             FillSignal(expected, block * frames);
             host::ChannelBuffers<T>& target = c.inPlace ? in : out;
+            const unsigned hostControl = _mm_getcsr();
+            if (c.flushDenormals) _mm_setcsr(hostControl | kFlushToZero | kDenormalsAreZero);
             if constexpr (std::is_same_v<T, double>)
                 host.processDouble(in.data(), target.data(), frames);
             else
                 host.processFloat(in.data(), target.data(), frames);
+            _mm_setcsr(hostControl);
             ASSERT_TRUE(SameBits(target, expected)) << c.name << ", block " << block;
         }
     }
@@ -126,16 +142,17 @@ TEST_P(Audio, PassesThroughUnchanged) {
         EXPECT_EQ(asked[i].value, perBlock[i % perBlock.size()]) << "request " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Audio,
-                         ::testing::Values(AudioCase{"Float", false, false, true},
-                                           AudioCase{"FloatInPlace", false, true, true},
-                                           AudioCase{"FloatNoHostTime", false, false, false},
-                                           AudioCase{"Double", true, false, true},
-                                           AudioCase{"DoubleInPlace", true, true, true},
-                                           AudioCase{"DoubleNoHostTime", true, false, false}),
-                         [](const ::testing::TestParamInfo<AudioCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , Audio,
+    ::testing::Values(AudioCase{"Float", false, false, true},
+                      AudioCase{"FloatInPlace", false, true, true},
+                      AudioCase{"FloatNoHostTime", false, false, false},
+                      AudioCase{"FloatFlushingDenormals", false, false, true, true},
+                      AudioCase{"Double", true, false, true},
+                      AudioCase{"DoubleInPlace", true, true, true},
+                      AudioCase{"DoubleNoHostTime", true, false, false},
+                      AudioCase{"DoubleFlushingDenormals", true, true, true, true}),
+    [](const ::testing::TestParamInfo<AudioCase>& p) { return std::string(p.param.name); });
 
 // What Ardour does on these machines: open, ask version, names, category and
 // several canDo texts, process 1024-frame blocks at 48 kHz with the transport

@@ -1,0 +1,165 @@
+// The measurement over whole stereo blocks against the sample section run
+// frame by frame: over random blocks full of awkward values, both leave the
+// same state, hand the same peaks to the history steps taken between
+// blocks, and the block's outputs are its inputs bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "effect_probe.h"
+
+namespace {
+
+template <typename T>
+std::uint64_t Bits(T x) {
+    if constexpr (sizeof(T) == sizeof(float)) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits;
+    } else {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits;
+    }
+}
+
+// Mostly a wandering signal, with every kind of value the measurement must
+// treat exactly as the per-frame section does.
+template <typename T>
+class AwkwardSignal {
+public:
+    explicit AwkwardSignal(unsigned seed) : random(seed) {}
+
+    T Next() {
+        using Limits = std::numeric_limits<T>;
+        const T specials[] = {Limits::quiet_NaN(),
+                              -Limits::quiet_NaN(),
+                              Limits::signaling_NaN(),
+                              Limits::infinity(),
+                              -Limits::infinity(),
+                              T(-0.0),
+                              T(0),
+                              Limits::denorm_min(),
+                              -Limits::min() / 3,
+                              Limits::max(),
+                              Limits::lowest(),
+                              T(1),
+                              T(-1e30)};
+        std::uniform_int_distribution<int> pick(0, 99);
+        int p = pick(random);
+        if (p < 12) {
+            return specials[static_cast<std::size_t>(p) % std::size(specials)];
+        }
+        level += std::uniform_real_distribution<T>(T(-0.1), T(0.1))(random);
+        return level;
+    }
+    int Frames() { return std::uniform_int_distribution<int>(0, 97)(random); }
+    bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; }
+
+private:
+    std::mt19937 random;
+    T level = 0;
+};
+
+// The reference: the block section, then the sample section once per frame.
+void ProcessPerFrame(TRunelEffect& effect, const std::vector<double>& left,
+                     const std::vector<double>& right) {
+    effect.DoBlock();
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        effect.SampleAt(0) = left[i];
+        effect.SampleAt(1) = right[i];
+        effect.DoSample();
+    }
+}
+
+template <typename T>
+void Process(AEffect* effect, T** inputs, T** outputs, int frames) {
+    if constexpr (sizeof(T) == sizeof(float)) {
+        effect->processReplacing(effect, inputs, outputs, frames);
+    } else {
+        effect->processDoubleReplacing(effect, inputs, outputs, frames);
+    }
+}
+
+void ExpectSameState(TRunelEffect& block, TRunelEffect& perFrame, int round) {
+    struct Value {
+        const char* name;
+        double block, perFrame;
+    };
+    const Value values[] = {
+        {"SlewLeft", block.SlewLeft, perFrame.SlewLeft},
+        {"SlewRight", block.SlewRight, perFrame.SlewRight},
+        {"PeakLeft", block.PeakLeft, perFrame.PeakLeft},
+        {"PeakRight", block.PeakRight, perFrame.PeakRight},
+        {"LastLeft", block.LastLeft, perFrame.LastLeft},
+        {"LastRight", block.LastRight, perFrame.LastRight},
+        {"sample 0", block.SampleAt(0), perFrame.SampleAt(0)},
+        {"sample 1", block.SampleAt(1), perFrame.SampleAt(1)},
+        {"GraphWidth", block.GraphWidth, perFrame.GraphWidth},
+        {"GraphHeight", block.GraphHeight, perFrame.GraphHeight},
+        {"sample rate", block.SampleRate.seen, perFrame.SampleRate.seen},
+    };
+    for (const Value& v : values) {
+        EXPECT_EQ(Bits(v.block), Bits(v.perFrame))
+            << v.name << " after round " << round << ": " << v.block << " against " << v.perFrame;
+    }
+    EXPECT_EQ(block.PendingSamples.Pending(), perFrame.PendingSamples.Pending()) << round;
+}
+
+template <typename T>
+void CompareOverRandomBlocks(unsigned seed) {
+    EffectInstance block, perFrame;
+    block.resume();
+    perFrame.resume();
+    AwkwardSignal<T> signal(seed);
+    for (int round = 0; round < 400; ++round) {
+        const int frames = signal.Frames();
+        std::vector<T> in[2] = {std::vector<T>(frames), std::vector<T>(frames)};
+        std::vector<double> widened[2] = {std::vector<double>(frames), std::vector<double>(frames)};
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                in[c][i] = signal.Next();
+                widened[c][i] = in[c][i];
+            }
+        }
+        const std::vector<T> sent[2] = {in[0], in[1]};
+        std::vector<T> out[2] = {std::vector<T>(frames), std::vector<T>(frames)};
+        T* inputs[2] = {in[0].data(), in[1].data()};
+        T* separate[2] = {out[0].data(), out[1].data()};
+        const bool inPlace = signal.Chance(30);
+        Process(block.aeffect, inputs, inPlace ? inputs : separate, frames);
+        ProcessPerFrame(perFrame.effect(), widened[0], widened[1]);
+
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<T>& came = inPlace ? in[c] : out[c];
+            for (int i = 0; i < frames; ++i) {
+                ASSERT_EQ(Bits(came[i]), Bits(sent[c][i])) << "round " << round << " frame " << i;
+            }
+        }
+        ExpectSameState(block.effect(), perFrame.effect(), round);
+        if (signal.Chance(25)) {
+            block.historyStep();
+            perFrame.historyStep();
+            EXPECT_EQ(block.newestLeft(), perFrame.newestLeft()) << round;
+            EXPECT_EQ(block.newestRight(), perFrame.newestRight()) << round;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(BlockMeasurement, MatchesTheSampleSectionFrameByFrameInSinglePrecision) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        CompareOverRandomBlocks<float>(seed);
+    }
+}
+
+TEST(BlockMeasurement, MatchesTheSampleSectionFrameByFrameInDoublePrecision) {
+    for (unsigned seed : {4u, 5u, 6u}) {
+        CompareOverRandomBlocks<double>(seed);
+    }
+}
