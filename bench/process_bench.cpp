@@ -211,15 +211,35 @@ void ProcessInstancesInTurn(benchmark::State& state) {
     }
 }
 
-// Resident memory per instance without its editor: 64 instances started and
-// each run through one block, the process's resident memory taken before and
-// after. Runs first, before other benchmarks have left freed memory behind
-// for the instances to reuse.
+// An instance started before a measurement and closed after it, so that
+// what a process sets up once, with its first instance (the library loaded,
+// the editor's OLE session on Windows, the tables all instances share), is
+// not counted per instance.
+class InstanceAlready {
+public:
+    InstanceAlready() : effect(StartInstance()) {}
+    ~InstanceAlready() {
+        if (effect) {
+            CloseInstance(effect);
+        }
+    }
+    InstanceAlready(const InstanceAlready&) = delete;
+    InstanceAlready& operator=(const InstanceAlready&) = delete;
+
+private:
+    AEffect* effect;
+};
+
+// Resident memory per instance without its editor: 64 more instances
+// started and each run through one block, the process's resident memory
+// taken before and after. Runs first, before other benchmarks have left
+// freed memory behind for the instances to reuse.
 void InstanceResidentMemory(benchmark::State& state) {
     constexpr int kInstances = 64;
     StereoBlock<float> block(512);
     std::vector<AEffect*> effects;
     effects.reserve(kInstances);
+    InstanceAlready first;
     for (auto _ : state) {
         std::size_t before = mv::host::ResidentBytes();
         for (int k = 0; k < kInstances; ++k) {
@@ -241,8 +261,11 @@ void InstanceResidentMemory(benchmark::State& state) {
     }
 }
 
-// Creation, open, resume and close of one instance; reports the median.
+// Creation, open, resume and close of one instance, with range(0) instances
+// open meanwhile (0: the process sets up and tears down its once-only parts
+// each time); reports the median.
 void InstanceStartToClose(benchmark::State& state) {
+    std::vector<InstanceAlready> others(static_cast<std::size_t>(state.range(0)));
     std::vector<double> microseconds;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -264,7 +287,12 @@ void InstanceStartToClose(benchmark::State& state) {
 }
 
 BENCHMARK(InstanceResidentMemory)->Iterations(1);
-BENCHMARK(InstanceStartToClose)->Iterations(50)->UseManualTime();
+BENCHMARK(InstanceStartToClose)
+    ->ArgName("open_meanwhile")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(50)
+    ->UseManualTime();
 BENCHMARK_TEMPLATE(ProcessBlock, float)
     ->Name("processReplacing")
     ->ArgName("frames")
