@@ -22,66 +22,85 @@ __m128d Magnitude(__m128d x) {
     const __m128d allButSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     return _mm_and_pd(x, allButSign);
 }
-// Whether all four magnitudes are finite. Their sums are finite only then
-// (NaN and infinity carry over; a sum too large for a double answers no,
-// which costs time, not exactness).
-bool AllFinite(__m128d magnitudes, __m128d more) {
-    __m128d sums = _mm_add_pd(magnitudes, more);
+
+// Four consecutive samples of a channel buffer, moved as raw bits so that
+// they go out exactly as they came in, and widened to two pairs of doubles
+// to measure.
+template <typename Sample>
+struct SampleQuad;
+
+template <>
+struct SampleQuad<double> {
+    struct Bits {
+        __m128i first, second;
+    };
+    static Bits Load(const double* at) {
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2))};
+    }
+    static void Store(double* at, Bits bits) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bits.first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2), bits.second);
+    }
+    static __m128d First(Bits bits) { return _mm_castsi128_pd(bits.first); }
+    static __m128d Second(Bits bits) { return _mm_castsi128_pd(bits.second); }
+};
+
+template <>
+struct SampleQuad<float> {
+    using Bits = __m128i;
+    static Bits Load(const float* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    static void Store(float* at, Bits bits) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bits);
+    }
+    static __m128d First(Bits bits) { return _mm_cvtps_pd(_mm_castsi128_ps(bits)); }
+    static __m128d Second(Bits bits) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_unpackhi_epi64(bits, bits)));
+    }
+};
+
+// The slews of the next four samples of a channel, as yet unsanitised.
+struct QuadSlews {
+    __m128d first, second;
+};
+
+// Whether the slews of both channels are all finite. Their sums are finite
+// only then (NaN and infinity carry over; a sum too large for a double
+// answers no, which costs time, not exactness).
+bool AllFinite(QuadSlews left, QuadSlews right) {
+    __m128d sums =
+        _mm_add_pd(_mm_add_pd(left.first, left.second), _mm_add_pd(right.first, right.second));
     __m128d finite = _mm_cmple_pd(sums, _mm_set1_pd(std::numeric_limits<double>::max()));
     return _mm_movemask_pd(finite) == 3;
 }
 
-// Two consecutive samples of a channel buffer, moved as raw bits so that
-// they go out exactly as they came in, and widened to doubles to measure.
-template <typename Sample>
-struct SamplePair;
-
-template <>
-struct SamplePair<double> {
-    static __m128i Load(const double* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    }
-    static void Store(double* at, __m128i bits) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bits);
-    }
-    static __m128d Widen(__m128i bits) { return _mm_castsi128_pd(bits); }
-};
-
-template <>
-struct SamplePair<float> {
-    static __m128i Load(const float* at) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-    }
-    static void Store(float* at, __m128i bits) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bits);
-    }
-    static __m128d Widen(__m128i bits) { return _mm_cvtps_pd(_mm_castsi128_ps(bits)); }
-};
-
-// One channel's part of DoSample over a block, two frames at a time. The
+// One channel's part of DoSample over a block, four frames at a time. The
 // high lanes hold the latest frame's values; the peak is the larger lane.
 class ChannelSlew {
 public:
     explicit ChannelSlew(double last) : last(_mm_set1_pd(last)) {}
 
-    // The slews of the next two samples, as yet unsanitised. (|a - b| and
-    // |b - a| are the same number.)
-    __m128d Slews(__m128d samples) const {
-        return Magnitude(_mm_sub_pd(_mm_shuffle_pd(last, samples, 1), samples));
+    QuadSlews Slews(__m128d first, __m128d second) const {
+        return {Between(last, first), Between(first, second)};
     }
 
-    // Takes the next two samples with their slews, all of them finite, so
-    // that sanitising would change nothing.
-    void TakeFinite(__m128d samples, __m128d slews) {
-        slew = slews;
-        peak = _mm_max_pd(peak, slews);
-        last = samples;
+    // Takes four samples with their slews, all of them finite, so that
+    // sanitising would change nothing: a finite slew needs finite samples
+    // on both sides of it.
+    void TakeFinite(__m128d second, QuadSlews slews) {
+        slew = slews.second;
+        peak = _mm_max_pd(peak, _mm_max_pd(slews.first, slews.second));
+        last = second;
     }
 
-    // Takes the next two samples one by one, sanitised.
-    void TakeExactly(__m128d samples) {
-        Single(Low(samples));
-        Single(High(samples));
+    // Takes four samples one by one, sanitised.
+    void TakeExactly(__m128d first, __m128d second) {
+        Single(Low(first));
+        Single(High(first));
+        Single(Low(second));
+        Single(High(second));
     }
 
     // One frame, exactly as DoSample measures it.
@@ -96,6 +115,12 @@ public:
     double Peak() const { return Low(_mm_max_pd(peak, _mm_unpackhi_pd(peak, peak))); }
 
 private:
+    // |previous - sample| for two samples, the one before them the high lane
+    // of earlier (|a - b| and |b - a| are the same number).
+    static __m128d Between(__m128d earlier, __m128d samples) {
+        return Magnitude(_mm_sub_pd(_mm_shuffle_pd(earlier, samples, 1), samples));
+    }
+
     __m128d last;
     __m128d slew = _mm_setzero_pd();
     __m128d peak = _mm_setzero_pd();
@@ -121,7 +146,7 @@ private:
 // DoSample's order.
 template <typename Sample>
 void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
-    using Pair = SamplePair<Sample>;
+    using Quad = SampleQuad<Sample>;
     // Locals, so that the output stores cannot be taken to move them.
     const Sample* inLeft = block.inLeft;
     const Sample* inRight = block.inRight;
@@ -131,25 +156,26 @@ void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
     ChannelSlew left(LastLeft);
     ChannelSlew right(LastRight);
     std::int32_t i = 0;
-    for (; i + 2 <= frames; i += 2) {
-        __m128i leftBits = Pair::Load(inLeft + i);
-        __m128i rightBits = Pair::Load(inRight + i);
-        Pair::Store(outLeft + i, leftBits);
-        Pair::Store(outRight + i, rightBits);
-        __m128d leftSamples = Pair::Widen(leftBits);
-        __m128d rightSamples = Pair::Widen(rightBits);
-        __m128d leftSlews = left.Slews(leftSamples);
-        __m128d rightSlews = right.Slews(rightSamples);
-        // A finite slew needs finite samples on both sides of it.
+    for (; i + 4 <= frames; i += 4) {
+        typename Quad::Bits leftBits = Quad::Load(inLeft + i);
+        typename Quad::Bits rightBits = Quad::Load(inRight + i);
+        Quad::Store(outLeft + i, leftBits);
+        Quad::Store(outRight + i, rightBits);
+        __m128d leftFirst = Quad::First(leftBits);
+        __m128d leftSecond = Quad::Second(leftBits);
+        __m128d rightFirst = Quad::First(rightBits);
+        __m128d rightSecond = Quad::Second(rightBits);
+        QuadSlews leftSlews = left.Slews(leftFirst, leftSecond);
+        QuadSlews rightSlews = right.Slews(rightFirst, rightSecond);
         if (AllFinite(leftSlews, rightSlews)) {
-            left.TakeFinite(leftSamples, leftSlews);
-            right.TakeFinite(rightSamples, rightSlews);
+            left.TakeFinite(leftSecond, leftSlews);
+            right.TakeFinite(rightSecond, rightSlews);
         } else {
-            left.TakeExactly(leftSamples);
-            right.TakeExactly(rightSamples);
+            left.TakeExactly(leftFirst, leftSecond);
+            right.TakeExactly(rightFirst, rightSecond);
         }
     }
-    if (i < frames) {
+    for (; i < frames; ++i) {
         Sample leftSample = inLeft[i];
         Sample rightSample = inRight[i];
         outLeft[i] = leftSample;
