@@ -23,6 +23,15 @@ __m128d Magnitude(__m128d x) {
     return _mm_and_pd(x, allButSign);
 }
 
+// All ones where a magnitude is finite; NaN compares false.
+__m128d FiniteMask(__m128d magnitudes) {
+    return _mm_cmple_pd(magnitudes, _mm_set1_pd(std::numeric_limits<double>::max()));
+}
+// Sanitize of magnitudes: NaN and infinity become 0.
+__m128d FiniteOrZero(__m128d magnitudes) {
+    return _mm_and_pd(magnitudes, FiniteMask(magnitudes));
+}
+
 // Four consecutive samples of a channel buffer, moved as raw bits so that
 // they go out exactly as they came in, and widened to two pairs of doubles
 // to measure.
@@ -103,11 +112,13 @@ public:
         Single(High(second));
     }
 
-    // One frame, exactly as DoSample measures it.
+    // One frame, exactly as DoSample measures it (in both lanes, with the
+    // loop's own constants).
     void Single(double sample) {
-        slew = _mm_set1_pd(Sanitize(std::fabs(sample - Last())));
+        __m128d samples = _mm_set1_pd(sample);
+        slew = FiniteOrZero(Magnitude(_mm_sub_pd(samples, _mm_unpackhi_pd(last, last))));
         peak = _mm_max_pd(peak, slew);
-        last = _mm_set1_pd(Sanitize(sample));
+        last = _mm_and_pd(samples, FiniteMask(Magnitude(samples)));
     }
 
     double Last() const { return High(last); }
