@@ -158,7 +158,7 @@ private:
 template <typename Sample>
 void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
     using Quad = SampleQuad<Sample>;
-    // Locals, so that the output stores cannot be taken to move them.
+    // Copied out of the block, so that no output store makes them reload.
     const Sample* inLeft = block.inLeft;
     const Sample* inRight = block.inRight;
     Sample* outLeft = block.outLeft;
