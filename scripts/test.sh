@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, the Windows build
 # under wine, the native build under AddressSanitizer and UBSan, the thread
-# stress test under ThreadSanitizer, the check of
+# stress test under ThreadSanitizer, the fuzz targets, the check of
 # the plug-ins' exports and imports, a scan by Ardour's plug-in scanner and
 # the checks that every C++ file is formatted as .clang-format says and
 # that no two units of the product include each other.
 # Goes on after a failure, prints a summary, and exits non-zero if anything
 # failed.
 #
-#   scripts/test.sh [preset...]     (default: linux windows linux-asan linux-tsan;
+#   scripts/test.sh [preset...]     (default: linux windows linux-asan linux-tsan fuzz;
 #                                    linux-tsan builds and runs the thread stress test only,
-#                                    fuzz, when named, runs each fuzz target for 30 s)
+#                                    fuzz runs each fuzz target for 30 s from its seeds)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-asan linux-tsan)
+[ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-asan linux-tsan fuzz)
 
 bash scripts/setup.sh test || { echo "scripts/setup.sh failed" >&2; exit 1; }
 
