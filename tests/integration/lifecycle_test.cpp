@@ -58,22 +58,22 @@ void FillSignal(host::ChannelBuffers<T>& buffers, int offset) {
     for (int c = 0; c < buffers.channels(); ++c)
         for (int i = 0; i < buffers.frames(); ++i)
             buffers.channel(c)[i] = T(0.5 * std::sin(0.01 * (i + offset) * (c + 1)));
-    const T specials[] = {T(1),
-                          T(-1),
-                          std::numeric_limits<T>::quiet_NaN(),
-                          std::numeric_limits<T>::infinity(),
-                          -std::numeric_limits<T>::infinity(),
-                          std::numeric_limits<T>::denorm_min(),
-                          T(-0.0),
-                          std::numeric_limits<T>::signaling_NaN(),
-                          -std::numeric_limits<T>::min() / 3,
-                          std::numeric_limits<T>::max(),
-                          std::numeric_limits<T>::lowest(),
-                          -std::numeric_limits<T>::signaling_NaN()};
+    const T edgeValues[] = {T(1),
+                            T(-1),
+                            std::numeric_limits<T>::quiet_NaN(),
+                            std::numeric_limits<T>::infinity(),
+                            -std::numeric_limits<T>::infinity(),
+                            std::numeric_limits<T>::denorm_min(),
+                            T(-0.0),
+                            std::numeric_limits<T>::signaling_NaN(),
+                            -std::numeric_limits<T>::min() / 3,
+                            std::numeric_limits<T>::max(),
+                            std::numeric_limits<T>::lowest(),
+                            -std::numeric_limits<T>::signaling_NaN()};
     int i = 0;
-    for (T special : specials) {
+    for (T value : edgeValues) {
         if (i >= buffers.frames()) break;
-        buffers.channel(i % buffers.channels())[i] = special;
+        buffers.channel(i % buffers.channels())[i] = value;
         ++i;
     }
 }

@@ -36,23 +36,23 @@ public:
 
     T Next() {
         using Limits = std::numeric_limits<T>;
-        const T specials[] = {Limits::quiet_NaN(),
-                              -Limits::quiet_NaN(),
-                              Limits::signaling_NaN(),
-                              Limits::infinity(),
-                              -Limits::infinity(),
-                              T(-0.0),
-                              T(0),
-                              Limits::denorm_min(),
-                              -Limits::min() / 3,
-                              Limits::max(),
-                              Limits::lowest(),
-                              T(1),
-                              T(-1e30)};
+        const T edgeValues[] = {Limits::quiet_NaN(),
+                                -Limits::quiet_NaN(),
+                                Limits::signaling_NaN(),
+                                Limits::infinity(),
+                                -Limits::infinity(),
+                                T(-0.0),
+                                T(0),
+                                Limits::denorm_min(),
+                                -Limits::min() / 3,
+                                Limits::max(),
+                                Limits::lowest(),
+                                T(1),
+                                T(-1e30)};
         std::uniform_int_distribution<int> pick(0, 99);
         int p = pick(random);
         if (p < 12) {
-            return specials[static_cast<std::size_t>(p) % std::size(specials)];
+            return edgeValues[static_cast<std::size_t>(p) % std::size(edgeValues)];
         }
         level += std::uniform_real_distribution<T>(T(-0.1), T(0.1))(random);
         return level;
