@@ -286,6 +286,14 @@ void InstanceStartToClose(benchmark::State& state) {
     }
 }
 
+// The block sizes hosts use, from one frame to the largest common buffer.
+void BlockSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("frames");
+    for (int frames : {1, 16, 64, 512, 4096}) {
+        benchmark->Arg(frames);
+    }
+}
+
 BENCHMARK(InstanceResidentMemory)->Iterations(1);
 BENCHMARK(InstanceStartToClose)
     ->ArgName("open_meanwhile")
@@ -295,21 +303,11 @@ BENCHMARK(InstanceStartToClose)
     ->UseManualTime();
 BENCHMARK_TEMPLATE(ProcessBlock, float)
     ->Name("processReplacing")
-    ->ArgName("frames")
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(512)
-    ->Arg(4096)
+    ->Apply(BlockSizes)
     ->UseManualTime();
 BENCHMARK_TEMPLATE(ProcessBlock, double)
     ->Name("processDoubleReplacing")
-    ->ArgName("frames")
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(512)
-    ->Arg(4096)
+    ->Apply(BlockSizes)
     ->UseManualTime();
 BENCHMARK_TEMPLATE(ProcessInstancesInTurn, float)
     ->Name("processReplacing/512_frames")

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "broken_property.h"
 #include "platform/gui/draw_context.h"
 
 class CheckingContext : public CDrawContext {
@@ -44,10 +43,7 @@ protected:
 
 private:
     static void expectFinite(double a, double b) {
-        if (!std::isfinite(a) || !std::isfinite(b)) {
-            std::fprintf(stderr, "broken property: drawing gets finite coordinates\n");
-            std::abort();
-        }
+        Check(std::isfinite(a) && std::isfinite(b), "drawing gets finite coordinates");
     }
     static void expectFinite(const CPoint& point) { expectFinite(point.x, point.y); }
     static void expectFinite(const CRect& rect) {

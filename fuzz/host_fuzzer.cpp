@@ -8,11 +8,10 @@
 // (fuzz_input.h reads them); scripts/fuzz.sh runs it from fuzz/corpus.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "broken_property.h"
 #include "checking_context.h"
 #include "editor/vest_editor.h"
 #include "effect/runel_effect.h"
@@ -22,17 +21,6 @@
 #include "shell/host_services.h"
 
 namespace {
-
-[[noreturn]] void Broken(const char* property) {
-    std::fprintf(stderr, "broken property: %s\n", property);
-    std::abort();
-}
-
-void Check(bool holds, const char* property) {
-    if (!holds) {
-        Broken(property);
-    }
-}
 
 // What the host answers to audioMasterGetTime: a record from the input, or none.
 VstTimeInfo hostTime{};

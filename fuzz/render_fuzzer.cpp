@@ -5,11 +5,10 @@
 // the picture's rows, leave a refused buffer untouched, and paint opaque.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "broken_property.h"
 #include "fuzz_input.h"
 #include "plugin/instance.h"
 #include "shell/render_request.h"
@@ -19,13 +18,6 @@ namespace {
 constexpr std::uint64_t kLargestBuffer = 1u << 20;  // room for rows of up to 2600 bytes
 constexpr unsigned char kUntouched = 0xA5;
 constexpr int kEditorSize = 400;
-
-void Check(bool holds, const char* property) {
-    if (!holds) {
-        std::fprintf(stderr, "broken property: %s\n", property);
-        std::abort();
-    }
-}
 
 VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? kVstVersion : 0;

@@ -4,24 +4,16 @@
 // rest, and the same bytes again after a second load of that save.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "broken_property.h"
 #include "plugin/instance.h"
 
 namespace {
 
 constexpr std::size_t kStateValues = 64;
 constexpr std::size_t kSaveSize = (kStateValues + 1) * sizeof(float);
-
-void Check(bool holds, const char* property) {
-    if (!holds) {
-        std::fprintf(stderr, "broken property: %s\n", property);
-        std::abort();
-    }
-}
 
 VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? kVstVersion : 0;
