@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/editor_client.h"
+#include "platform/os/mutex.h"
 #include "platform/os/pages.h"
 #include "platform/vst/audioeffect.h"
 #include "shell/callbacks.h"
@@ -83,7 +84,7 @@ private:
     // Its pages take memory only once events arrive.
     platform::ZeroedPages<VstMidiEvent> midiRing{kMidiRingSize};
     TVeSTCallbacks callbacks;
-    std::recursive_mutex controlLock;
+    platform::RecursiveMutex controlLock;
 };
 
 // Builds the host-facing effect around a runtime object, or null when the

@@ -1,9 +1,6 @@
 #include "platform/gui/aeffguieditor.h"
 
-#include "platform/gui/ole_session.h"
-
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
-    platform::BeginOleSession();
     if (effect) {
         effect->setEditor(this);
     }
@@ -14,7 +11,6 @@ AEffGUIEditor::~AEffGUIEditor() {
         frame->forget();
         frame = nullptr;
     }
-    platform::EndOleSession();
 }
 
 bool AEffGUIEditor::getRect(ERect** result) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gui/frame.h"
+#include "platform/gui/ole_session.h"
 #include "platform/vst/audioeffect.h"
 
 // What a frame may ask of the editor that holds it.
@@ -32,5 +33,7 @@ protected:
     ERect rect{};
 
 private:
+    // Ends after the frame goes, when the members do.
+    platform::OleSession ole;
     bool inIdle = false;
 };

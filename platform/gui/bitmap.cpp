@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gui/image_codec.h"
+#include "platform/os/mutex.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ PixelImage FromResource(bool found, const void* data, std::size_t size) {
 // while no other holds them. Key: "#" and the number, or the name.
 template <typename Decode>
 std::shared_ptr<const PixelImage> SharedResource(const std::string& key, Decode decode) {
-    static std::mutex mutex;
+    static platform::Mutex mutex;
     static std::map<std::string, std::weak_ptr<const PixelImage>> decoded;
     std::lock_guard<std::mutex> lock(mutex);
     std::weak_ptr<const PixelImage>& entry = decoded[key];

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstddef>
@@ -14,14 +13,9 @@
 #include "tests/gui_linux/x11_host_window.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
+#include "tools/os/process_memory.h"
 
 namespace {
-
-// Bytes the process holds from the heap, mapped blocks included.
-std::size_t HeapInUse() {
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 // Loaded and unloaded as a host does it, with nothing asking to keep it.
 void LoadOpenCloseUnload(void* parent) {
@@ -53,11 +47,11 @@ TEST(PluginUnload, TwentyCyclesKeepLessThan100KiB) {
     // The first cycle fills what the process keeps once: the font
     // configuration, the X connection's tables.
     LoadOpenCloseUnload(window.handle());
-    std::size_t before = HeapInUse();
+    std::size_t before = mv::host::HeapBytesInUse();
     for (int cycle = 0; cycle < 20; ++cycle) {
         LoadOpenCloseUnload(window.handle());
     }
-    std::size_t grown = HeapInUse() - before;
+    std::size_t grown = mv::host::HeapBytesInUse() - before;
     EXPECT_LT(static_cast<long long>(grown), 100 * 1024) << grown << " bytes";
 }
 

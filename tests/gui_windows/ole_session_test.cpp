@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <ole2.h>
 
+#include <memory>
 #include <thread>
 
 #include "platform/gui/ole_session.h"
@@ -30,25 +32,35 @@ void OnANewThread(Body body) {
 
 TEST(OleSession, HoldsASingleThreadedApartmentUntilItEnds) {
     OnANewThread([] {
-        platform::BeginOleSession();
-        platform::BeginOleSession();  // two editors on one thread
+        auto first = std::make_unique<platform::OleSession>();
+        auto second = std::make_unique<platform::OleSession>();  // two editors on one thread
         EXPECT_EQ(TryMultiThreaded(), RPC_E_CHANGED_MODE);
-        platform::EndOleSession();
+        second.reset();
         EXPECT_EQ(TryMultiThreaded(), RPC_E_CHANGED_MODE) << "one editor left";
-        platform::EndOleSession();
+        first.reset();
         EXPECT_EQ(TryMultiThreaded(), S_OK) << "COM is down again";
-        platform::EndOleSession();  // one too many: nothing to undo
-        EXPECT_EQ(TryMultiThreaded(), S_OK);
     });
 }
 
 TEST(OleSession, LeavesAMultiThreadedThreadAlone) {
     OnANewThread([] {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        platform::BeginOleSession();  // refused by COM
-        platform::EndOleSession();
+        { platform::OleSession refused; }
         EXPECT_EQ(TryMultiThreaded(), S_FALSE) << "the thread's own COM is still up";
         CoUninitialize();
+    });
+}
+
+// A session that goes on another thread than the one that began it undoes
+// nothing there: that thread's own OLE stays up.
+TEST(OleSession, EndedOnAnotherThreadLeavesThatThreadAlone) {
+    std::unique_ptr<platform::OleSession> session;
+    OnANewThread([&] { session = std::make_unique<platform::OleSession>(); });
+    OnANewThread([&] {
+        ASSERT_EQ(OleInitialize(nullptr), S_OK);
+        session.reset();
+        EXPECT_EQ(TryMultiThreaded(), RPC_E_CHANGED_MODE) << "this thread's OLE was undone";
+        OleUninitialize();
     });
 }
 

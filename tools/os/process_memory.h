@@ -10,4 +10,8 @@ namespace mv::host {
 // working set on Windows); 0 when the system cannot tell.
 std::size_t ResidentBytes();
 
+// Bytes handed out by the C heap (Linux) or by all the process's heaps
+// (Windows) and not yet given back; 0 when the system cannot tell.
+std::size_t HeapBytesInUse();
+
 }  // namespace mv::host

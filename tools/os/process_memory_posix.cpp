@@ -1,5 +1,6 @@
 #include "tools/os/process_memory.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,11 @@ std::size_t ResidentBytes() {
     int read = std::fscanf(statm, "%lu %lu", &size, &resident);
     std::fclose(statm);
     return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+std::size_t HeapBytesInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // mapped blocks included
 }
 
 }  // namespace mv::host

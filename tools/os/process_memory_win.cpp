@@ -4,6 +4,9 @@
 
 #include <psapi.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace mv::host {
 
 std::size_t ResidentBytes() {
@@ -13,6 +16,27 @@ std::size_t ResidentBytes() {
         return 0;
     }
     return counters.WorkingSetSize;
+}
+
+std::size_t HeapBytesInUse() {
+    // A heap made between the two calls is left out.
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr));
+    const DWORD listed = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    heaps.resize(std::min<std::size_t>(listed, heaps.size()));
+    std::size_t busy = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) {
+            continue;
+        }
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+                busy += entry.cbData;
+            }
+        }
+        HeapUnlock(heap);
+    }
+    return busy;
 }
 
 }  // namespace mv::host

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-void BeginOleSession() {}
-void EndOleSession() {}
+OleSession::OleSession() = default;
+OleSession::~OleSession() = default;
 
 }  // namespace platform

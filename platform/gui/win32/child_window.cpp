@@ -10,6 +10,7 @@
 
 #include "platform/gui/platform_window.h"
 #include "platform/gui/win32/gdiplus_context.h"
+#include "platform/os/mutex.h"
 #include "platform/vst/no_throw.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ namespace {
 constexpr char kClassName[] = "MorrowvantageEditorFrame";
 
 // The window class of this module, registered while any window of it exists.
-std::mutex classMutex;
+platform::Mutex classMutex;
 int classUsers = 0;
 
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,12 +3,13 @@
 #include <mutex>
 
 #include "platform/os/module.h"
+#include "platform/os/mutex.h"
 
 namespace platform::win32 {
 
 namespace {
 
-std::mutex sessionMutex;
+platform::Mutex sessionMutex;
 int sessionUsers = 0;
 ULONG_PTR sessionToken = 0;
 

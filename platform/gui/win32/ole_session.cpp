@@ -6,21 +6,14 @@
 
 namespace platform {
 
-namespace {
-// Successful OleInitialize calls of this thread not yet undone. A thread whose
-// COM runs in another mode refuses; those calls must not be undone.
-thread_local int oleSessions = 0;
-}  // namespace
-
-void BeginOleSession() {
+OleSession::OleSession() {
     if (SUCCEEDED(OleInitialize(nullptr))) {
-        ++oleSessions;
+        thread = GetCurrentThreadId();
     }
 }
 
-void EndOleSession() {
-    if (oleSessions > 0) {
-        --oleSessions;
+OleSession::~OleSession() {
+    if (thread != 0 && thread == GetCurrentThreadId()) {
         OleUninitialize();
     }
 }
