@@ -75,14 +75,17 @@ struct QuadSlews {
     __m128d first, second;
 };
 
-// Whether the slews of both channels are all finite. Their sums are finite
-// only then (NaN and infinity carry over; a sum too large for a double
-// answers no, which costs time, not exactness).
-bool AllFinite(QuadSlews left, QuadSlews right) {
-    __m128d sums =
-        _mm_add_pd(_mm_add_pd(left.first, left.second), _mm_add_pd(right.first, right.second));
+// Whether the slews of both channels are all finite, given their sums: a
+// sum is finite only then (NaN and infinity carry over, and no slew is
+// negative; a sum too large for a double answers no, which costs time, not
+// exactness).
+bool AllFinite(__m128d leftSums, __m128d rightSums) {
+    __m128d sums = _mm_add_pd(leftSums, rightSums);
     __m128d finite = _mm_cmple_pd(sums, _mm_set1_pd(std::numeric_limits<double>::max()));
     return _mm_movemask_pd(finite) == 3;
+}
+__m128d SumOf(QuadSlews slews) {
+    return _mm_add_pd(slews.first, slews.second);
 }
 
 // One channel's part of DoSample over a block, four frames at a time. The
@@ -95,13 +98,15 @@ public:
         return {Between(last, first), Between(first, second)};
     }
 
-    // Takes four samples with their slews, all of them finite, so that
-    // sanitising would change nothing: a finite slew needs finite samples
-    // on both sides of it.
-    void TakeFinite(__m128d second, QuadSlews slews) {
+    // Takes four samples with their slews as if all of them were finite, so
+    // that sanitising would change nothing (a finite slew needs finite
+    // samples on both sides of it), and adds the slews to the sums that tell
+    // whether they were.
+    void TakeAsFinite(__m128d second, QuadSlews slews) {
         slew = slews.second;
         peak = _mm_max_pd(peak, _mm_max_pd(slews.first, slews.second));
         last = second;
+        sums = _mm_add_pd(sums, SumOf(slews));
     }
 
     // Takes four samples one by one, sanitised.
@@ -121,6 +126,7 @@ public:
         last = _mm_and_pd(samples, FiniteMask(Magnitude(samples)));
     }
 
+    __m128d Sums() const { return sums; }
     double Last() const { return High(last); }
     double Slew() const { return High(slew); }
     double Peak() const { return Low(_mm_max_pd(peak, _mm_unpackhi_pd(peak, peak))); }
@@ -135,6 +141,79 @@ private:
     __m128d last;
     __m128d slew = _mm_setzero_pd();
     __m128d peak = _mm_setzero_pd();
+    __m128d sums = _mm_setzero_pd();
+};
+
+// The stereo block's frames four at a time, the rest one by one.
+template <typename Sample>
+struct StereoQuads {
+    using Quad = SampleQuad<Sample>;
+
+    // Copies the quads out and measures them as if every slew were finite;
+    // answers whether they were, and so whether the measurement is exact.
+    static bool CopyAsFinite(const StereoBlock<Sample>& block, ChannelSlew& left,
+                             ChannelSlew& right) {
+        // Copied out of the block, so that no output store makes them reload.
+        const Sample* inLeft = block.inLeft;
+        const Sample* inRight = block.inRight;
+        Sample* outLeft = block.outLeft;
+        Sample* outRight = block.outRight;
+        const std::int32_t end = QuadEnd(block);
+        for (std::int32_t i = 0; i < end; i += 4) {
+            typename Quad::Bits leftBits = Quad::Load(inLeft + i);
+            typename Quad::Bits rightBits = Quad::Load(inRight + i);
+            Quad::Store(outLeft + i, leftBits);
+            Quad::Store(outRight + i, rightBits);
+            Take(left, Quad::First(leftBits), Quad::Second(leftBits));
+            Take(right, Quad::First(rightBits), Quad::Second(rightBits));
+        }
+        return AllFinite(left.Sums(), right.Sums());
+    }
+
+    // Measures the quads again from the block's outputs, which now hold the
+    // inputs' very bits: quads whose slews are all finite at once, the
+    // others sample by sample, sanitised.
+    static void MeasureExactly(const StereoBlock<Sample>& block, ChannelSlew& left,
+                               ChannelSlew& right) {
+        const Sample* inLeft = block.outLeft;
+        const Sample* inRight = block.outRight;
+        const std::int32_t end = QuadEnd(block);
+        for (std::int32_t i = 0; i < end; i += 4) {
+            typename Quad::Bits leftBits = Quad::Load(inLeft + i);
+            typename Quad::Bits rightBits = Quad::Load(inRight + i);
+            __m128d leftFirst = Quad::First(leftBits);
+            __m128d leftSecond = Quad::Second(leftBits);
+            __m128d rightFirst = Quad::First(rightBits);
+            __m128d rightSecond = Quad::Second(rightBits);
+            QuadSlews leftSlews = left.Slews(leftFirst, leftSecond);
+            QuadSlews rightSlews = right.Slews(rightFirst, rightSecond);
+            if (AllFinite(SumOf(leftSlews), SumOf(rightSlews))) {
+                left.TakeAsFinite(leftSecond, leftSlews);
+                right.TakeAsFinite(rightSecond, rightSlews);
+            } else {
+                left.TakeExactly(leftFirst, leftSecond);
+                right.TakeExactly(rightFirst, rightSecond);
+            }
+        }
+    }
+
+    // Copies and measures the frames after the last whole quad.
+    static void CopyRest(const StereoBlock<Sample>& block, ChannelSlew& left, ChannelSlew& right) {
+        for (std::int32_t i = QuadEnd(block); i < block.frames; ++i) {
+            Sample leftSample = block.inLeft[i];
+            Sample rightSample = block.inRight[i];
+            block.outLeft[i] = leftSample;
+            block.outRight[i] = rightSample;
+            left.Single(leftSample);
+            right.Single(rightSample);
+        }
+    }
+
+private:
+    static std::int32_t QuadEnd(const StereoBlock<Sample>& block) { return block.frames & ~3; }
+    static void Take(ChannelSlew& channel, __m128d first, __m128d second) {
+        channel.TakeAsFinite(second, channel.Slews(first, second));
+    }
 };
 
 }  // namespace
@@ -154,46 +233,22 @@ private:
 
 // DoSample over a whole stereo block: the previous samples, the slews and
 // the maxima stay in registers and are published once at the end, in
-// DoSample's order.
+// DoSample's order. One pass copies the block and measures it as if every
+// slew were finite, which saves the check per step; the rare block where one
+// is not (NaN, infinity, overflow) is measured again, exactly.
 template <typename Sample>
 void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
-    using Quad = SampleQuad<Sample>;
-    // Copied out of the block, so that no output store makes them reload.
-    const Sample* inLeft = block.inLeft;
-    const Sample* inRight = block.inRight;
-    Sample* outLeft = block.outLeft;
-    Sample* outRight = block.outRight;
-    const std::int32_t frames = block.frames;
-    ChannelSlew left(LastLeft);
-    ChannelSlew right(LastRight);
-    std::int32_t i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        typename Quad::Bits leftBits = Quad::Load(inLeft + i);
-        typename Quad::Bits rightBits = Quad::Load(inRight + i);
-        Quad::Store(outLeft + i, leftBits);
-        Quad::Store(outRight + i, rightBits);
-        __m128d leftFirst = Quad::First(leftBits);
-        __m128d leftSecond = Quad::Second(leftBits);
-        __m128d rightFirst = Quad::First(rightBits);
-        __m128d rightSecond = Quad::Second(rightBits);
-        QuadSlews leftSlews = left.Slews(leftFirst, leftSecond);
-        QuadSlews rightSlews = right.Slews(rightFirst, rightSecond);
-        if (AllFinite(leftSlews, rightSlews)) {
-            left.TakeFinite(leftSecond, leftSlews);
-            right.TakeFinite(rightSecond, rightSlews);
-        } else {
-            left.TakeExactly(leftFirst, leftSecond);
-            right.TakeExactly(rightFirst, rightSecond);
-        }
+    using Quads = StereoQuads<Sample>;
+    const ChannelSlew leftAtStart(LastLeft);
+    const ChannelSlew rightAtStart(LastRight);
+    ChannelSlew left = leftAtStart;
+    ChannelSlew right = rightAtStart;
+    if (!Quads::CopyAsFinite(block, left, right)) {
+        left = leftAtStart;
+        right = rightAtStart;
+        Quads::MeasureExactly(block, left, right);
     }
-    for (; i < frames; ++i) {
-        Sample leftSample = inLeft[i];
-        Sample rightSample = inRight[i];
-        outLeft[i] = leftSample;
-        outRight[i] = rightSample;
-        left.Single(leftSample);
-        right.Single(rightSample);
-    }
+    Quads::CopyRest(block, left, right);
     RefreshHostValues();
     SlewLeft = left.Slew();
     SlewRight = right.Slew();
@@ -201,7 +256,7 @@ void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
     PeakRight.RaiseTo(right.Peak());
     LastLeft = left.Last();
     LastRight = right.Last();
-    PendingSamples.Add(frames);
+    PendingSamples.Add(block.frames);
     GraphWidth = 400;
     GraphHeight = 400;
 }

@@ -28,13 +28,14 @@ std::uint64_t Bits(T x) {
 }
 
 // Mostly a wandering signal, with every kind of value the measurement must
-// treat exactly as the per-frame section does.
+// treat exactly as the per-frame section does, in the given percentage of
+// samples.
 template <typename T>
 class AwkwardSignal {
 public:
     explicit AwkwardSignal(unsigned seed) : random(seed) {}
 
-    T Next() {
+    T Next(int edgePercent) {
         using Limits = std::numeric_limits<T>;
         const T edgeValues[] = {Limits::quiet_NaN(),
                                 -Limits::quiet_NaN(),
@@ -49,10 +50,9 @@ public:
                                 Limits::lowest(),
                                 T(1),
                                 T(-1e30)};
-        std::uniform_int_distribution<int> pick(0, 99);
-        int p = pick(random);
-        if (p < 12) {
-            return edgeValues[static_cast<std::size_t>(p) % std::size(edgeValues)];
+        if (Chance(edgePercent)) {
+            std::uniform_int_distribution<std::size_t> pick(0, std::size(edgeValues) - 1);
+            return edgeValues[pick(random)];
         }
         level += std::uniform_real_distribution<T>(T(-0.1), T(0.1))(random);
         return level;
@@ -118,11 +118,13 @@ void CompareOverRandomBlocks(unsigned seed) {
     AwkwardSignal<T> signal(seed);
     for (int round = 0; round < 400; ++round) {
         const int frames = signal.Frames();
+        // Some blocks all finite, some with a rare edge value, most full of them.
+        const int edgePercent = signal.Chance(20) ? 0 : signal.Chance(25) ? 1 : 12;
         std::vector<T> in[2] = {std::vector<T>(frames), std::vector<T>(frames)};
         std::vector<double> widened[2] = {std::vector<double>(frames), std::vector<double>(frames)};
         for (int i = 0; i < frames; ++i) {
             for (int c = 0; c < 2; ++c) {
-                in[c][i] = signal.Next();
+                in[c][i] = signal.Next(edgePercent);
                 widened[c][i] = in[c][i];
             }
         }
