@@ -83,8 +83,11 @@ std::string ValidUtf8(const char* text) {
 }
 
 CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
-    : surface(cairo_surface_reference(target)), cr(cairo_create(target)) {
-    setSurfaceSize(cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+    : surface(cairo_surface_reference(target)),
+      cr(cairo_create(target)),
+      clip{0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
+           static_cast<double>(cairo_image_surface_get_height(target))} {
+    setSurfaceSize(clip.right, clip.bottom);
 }
 
 CairoDrawContext::~CairoDrawContext() {
@@ -92,9 +95,15 @@ CairoDrawContext::~CairoDrawContext() {
     cairo_surface_destroy(surface);
 }
 
-void CairoDrawContext::clipTo(const CRect& area) {
+void CairoDrawContext::clipPath(const CRect& area) {
     cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
     cairo_clip(cr);
+}
+
+void CairoDrawContext::clipTo(const CRect& area) {
+    clipPath(area);
+    clip = CRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
+                 std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)};
 }
 
 double CairoDrawContext::strokeWidth() const {
@@ -132,7 +141,30 @@ void CairoDrawContext::finishShape(std::int32_t style) {
     cairo_new_path(cr);
 }
 
+bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
+    auto whole = [](double value) { return std::floor(value) == value; };
+    if (!antialiased() || strokeWidth() != 1 || !whole(clip.left) || !whole(clip.top) ||
+        !whole(clip.right) || !whole(clip.bottom)) {
+        return false;
+    }
+    PixelBox box{static_cast<int>(clip.left), static_cast<int>(clip.top),
+                 static_cast<int>(clip.right), static_cast<int>(clip.bottom)};
+    cairo_surface_flush(surface);
+    PixelRows pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                     cairo_image_surface_get_stride(surface) / 4};
+    double offset = GridOffset(1);
+    if (!thinLines.draw(pixels, box, CPoint{from.x + offset, from.y + offset},
+                        CPoint{to.x + offset, to.y + offset}, getFrameColor())) {
+        return false;
+    }
+    cairo_surface_mark_dirty(surface);
+    return true;
+}
+
 void CairoDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
+    if (drawThinLine(from, to)) {
+        return;
+    }
     applyDrawMode();
     double offset = GridOffset(strokeWidth());
     cairo_new_path(cr);
@@ -302,7 +334,7 @@ void CairoDrawContext::textInRect(const char* text, const CRect& rect, std::int3
     }
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    clipTo(rect);
+    clipPath(rect);  // until the restore
     GlyphRun run = glyphsOf(utf8, antialias || antialiased());
     double x = rect.left;
     if (align == kCenterText) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gui/cairo/font_cache.h"
+#include "platform/gui/cairo/thin_line.h"
 #include "platform/gui/draw_context.h"
 
 namespace platform {
@@ -38,10 +39,15 @@ protected:
     void textAtPoint(const char* text, const CPoint& point, bool antialias) override;
 
 private:
+    // Limits drawing to an area until the next cairo_restore.
+    void clipPath(const CRect& area);
     double strokeWidth() const;
     void setSource(CColor color);
     void applyDrawMode();
     void setStroke();
+    // Draws an antialiased line of width 1 straight into the pixels, as
+    // cairo would stroke it; false where only cairo can.
+    bool drawThinLine(const CPoint& from, const CPoint& to);
     // Fills and/or strokes the current path as the style asks.
     void finishShape(std::int32_t style);
     // Selects the current font, antialiased or not, and tells which it is.
@@ -52,6 +58,8 @@ private:
 
     cairo_surface_t* surface;
     cairo_t* cr;
+    CRect clip;  // what clipTo has left of the surface
+    ThinLineRaster thinLines;
 };
 
 // A channel of a premultiplied pixel as straight colour (alpha above 0).

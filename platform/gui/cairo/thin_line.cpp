@@ -1,0 +1,185 @@
+#include "platform/gui/cairo/thin_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t kRedBlue = 0x00FF00FF;
+constexpr std::uint8_t kMostOpaqueSlanted = 127;
+
+// Each of the two channels in the red-blue lanes of lanes times a / 255,
+// rounded as pixman rounds.
+std::uint32_t MulLanes(std::uint32_t lanes, std::uint32_t a) {
+    std::uint32_t t = lanes * a + 0x00800080;
+    return (((t >> 8) & kRedBlue) + t) >> 8 & kRedBlue;
+}
+
+// The two lanes of a and b added, each saturating at 255.
+std::uint32_t AddLanes(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t t = a + b;
+    t |= 0x01000100 - ((t >> 8) & 0x00010001);
+    return t & kRedBlue;
+}
+
+// Every channel of a premultiplied pixel times a / 255.
+std::uint32_t Scale(std::uint32_t pixel, std::uint32_t a) {
+    return MulLanes(pixel & kRedBlue, a) | MulLanes(pixel >> 8 & kRedBlue, a) << 8;
+}
+
+// source over destination, both premultiplied.
+std::uint32_t Over(std::uint32_t source, std::uint32_t destination) {
+    std::uint32_t keep = 255 - (source >> 24);
+    std::uint32_t rb = AddLanes(source & kRedBlue, MulLanes(destination & kRedBlue, keep));
+    std::uint32_t ag =
+        AddLanes(source >> 8 & kRedBlue, MulLanes(destination >> 8 & kRedBlue, keep));
+    return rb | ag << 8;
+}
+
+// A colour channel premultiplied as cairo hands a solid colour to pixman:
+// through 16 bits, then cut to 8.
+std::uint32_t Premultiplied(std::uint8_t channel, std::uint8_t alpha) {
+    double value = channel / 255.0 * (alpha / 255.0);
+    return static_cast<std::uint32_t>(value * 65535.0 + 0.5) >> 8;
+}
+
+// floor() for the coordinates a draw context hands down, all well within
+// the range of int.
+int Floor(double value) {
+    auto truncated = static_cast<int>(value);
+    return truncated - (value < truncated);
+}
+
+}  // namespace
+
+bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to,
+                          CColor color) {
+    double dx = to.x - from.x;
+    double dy = to.y - from.y;
+    double length = std::hypot(dx, dy);
+    // cairo covers level and upright lines exactly, as this does. Slanted
+    // ones it samples in sub-rows, which differs from the exact area by up
+    // to 18 levels of coverage: only colours of at most half opacity keep
+    // that within 10 levels of the picture.
+    bool slanted = dx != 0 && dy != 0;
+    if (!(length > 0) || (slanted && color.alpha > kMostOpaqueSlanted)) {
+        return false;
+    }
+    if (clip.right <= clip.left || clip.bottom <= clip.top || color.alpha == 0) {
+        return true;
+    }
+    // Half a pixel along the line and half a pixel across it.
+    double alongX = dx / length / 2;
+    double alongY = dy / length / 2;
+    const CPoint corners[4] = {{from.x - alongX - alongY, from.y - alongY + alongX},
+                               {to.x + alongX - alongY, to.y + alongY + alongX},
+                               {to.x + alongX + alongY, to.y + alongY - alongX},
+                               {from.x - alongX + alongY, from.y - alongY - alongX}};
+    Edge edges[4];
+    int edgeCount = 0;
+    double top = corners[0].y;
+    double bottom = corners[0].y;
+    for (int i = 0; i < 4; ++i) {
+        const CPoint& a = corners[i];
+        const CPoint& b = corners[(i + 1) % 4];
+        top = std::min(top, a.y);
+        bottom = std::max(bottom, a.y);
+        if (a.y != b.y) {
+            const CPoint& upper = a.y < b.y ? a : b;
+            double slope = (b.x - a.x) / (b.y - a.y);
+            edges[edgeCount++] =
+                Edge{upper.y, std::max(a.y, b.y), upper.x, slope, a.y < b.y ? 1.0f : -1.0f};
+        }
+    }
+    left = clip.left;
+    right = clip.right;
+    cells.resize(static_cast<std::size_t>(right - left));
+    std::uint32_t premultiplied = static_cast<std::uint32_t>(color.alpha) << 24 |
+                                  Premultiplied(color.red, color.alpha) << 16 |
+                                  Premultiplied(color.green, color.alpha) << 8 |
+                                  Premultiplied(color.blue, color.alpha);
+    int firstRow = std::max(clip.top, Floor(top));
+    int endRow = std::min(clip.bottom, Floor(bottom) + 1);
+    for (int y = firstRow; y < endRow; ++y) {
+        touchedFrom = right - left;
+        touchedTo = -1;
+        for (int i = 0; i < edgeCount; ++i) {
+            const Edge& edge = edges[i];
+            double low = std::max(edge.top, static_cast<double>(y));
+            double high = std::min(edge.bottom, y + 1.0);
+            if (low < high) {
+                addEdge(edge.x + (low - edge.top) * edge.slope,
+                        edge.x + (high - edge.top) * edge.slope,
+                        edge.direction * static_cast<float>(high - low));
+            }
+        }
+        if (touchedTo >= touchedFrom) {
+            blendRow(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride, premultiplied);
+        }
+    }
+    return true;
+}
+
+// The signed area an edge piece of a row leaves to its right, spread over
+// the cells it crosses so that the running sum along the row is each
+// cell's coverage. The piece runs from x0 to x1 over height (negative
+// upwards).
+void ThinLineRaster::addEdge(double x0, double x1, float height) {
+    double low = std::min(x0, x1);
+    double high = std::max(x0, x1);
+    int first = Floor(low);
+    int end = -Floor(-high);
+    if (end <= first + 1) {
+        auto within = static_cast<float>((x0 + x1) / 2 - first);
+        add(first, height * (1 - within));
+        add(first + 1, height * within);
+        return;
+    }
+    // The piece's share of each cell it crosses: a triangle in the first
+    // and the last, an even strip in between.
+    auto perCell = static_cast<float>(1 / (high - low));
+    auto firstPart = static_cast<float>(low - first);
+    float firstArea = perCell * (1 - firstPart) * (1 - firstPart) / 2;
+    auto lastPart = static_cast<float>(high - end + 1);
+    float lastArea = perCell * lastPart * lastPart / 2;
+    add(first, height * firstArea);
+    float sum = perCell * (1.5f - firstPart);
+    add(first + 1, height * (sum - firstArea));
+    for (int x = first + 2; x < end - 1; ++x) {
+        add(x, height * perCell);
+        sum += perCell;
+    }
+    add(end - 1, height * (1 - sum - lastArea));
+    add(end, height * lastArea);
+}
+
+void ThinLineRaster::add(int x, float area) {
+    if (x >= right) {
+        // Right of the clip: no pixel takes it, but the sum runs to the edge.
+        touchedTo = right - left - 1;
+        return;
+    }
+    int cell = std::max(x - left, 0);  // left of the clip, it counts from the clip's edge on
+    cells[static_cast<std::size_t>(cell)] += area;
+    touchedFrom = std::min(touchedFrom, cell);
+    touchedTo = std::max(touchedTo, cell);
+}
+
+void ThinLineRaster::blendRow(std::uint32_t* row, std::uint32_t premultiplied) {
+    float sum = 0;
+    for (int cell = touchedFrom; cell <= touchedTo; ++cell) {
+        sum += cells[static_cast<std::size_t>(cell)];
+        cells[static_cast<std::size_t>(cell)] = 0;
+        auto coverage = static_cast<std::uint32_t>(std::min(std::fabs(sum), 1.0f) * 255 + 0.5f);
+        if (coverage == 0) {
+            continue;
+        }
+        std::uint32_t& pixel = row[left + cell];
+        std::uint32_t source = coverage == 255 ? premultiplied : Scale(premultiplied, coverage);
+        pixel = source >> 24 == 255 ? source : Over(source, pixel);
+    }
+}
+
+}  // namespace platform

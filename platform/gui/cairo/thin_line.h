@@ -1,0 +1,62 @@
+// One-pixel antialiased lines written straight into the pixels of a cairo
+// ARGB32 image surface. cairo's stroke costs about a microsecond per call
+// before it covers a pixel, and the editor draws a few hundred short lines
+// a frame; this draws what cairo's antialiased stroke of width 1 with
+// square caps and the OVER operator draws, every channel within 10 levels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gui/geometry.h"
+
+namespace platform {
+
+// Premultiplied 0xAARRGGBB words, native endian, stride in words.
+struct PixelRows {
+    std::uint32_t* data = nullptr;
+    int stride = 0;
+};
+
+// Whole pixels: left and top in, right and bottom out.
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+class ThinLineRaster {
+public:
+    // Blends colour over the pixels inside clip that the line from `from` to
+    // `to` covers: a rectangle 1 pixel wide around the segment, reaching
+    // half a pixel beyond each end. Each pixel takes the share of its area
+    // the rectangle covers. False, with nothing drawn, where cairo's own
+    // stroke must draw: a line of no length, whose square cap has no
+    // direction, and a slanted line more than half opaque.
+    bool draw(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to, CColor color);
+
+private:
+    // A side of the line's rectangle that is not level: from its top to its
+    // bottom, where it starts, how far it goes across per pixel down, and
+    // +1 if the outline runs down it, -1 if up.
+    struct Edge {
+        double top;
+        double bottom;
+        double x;
+        double slope;
+        float direction;
+    };
+
+    void addEdge(double x0, double x1, float height);
+    void add(int x, float area);
+    void blendRow(std::uint32_t* row, std::uint32_t premultiplied);
+
+    std::vector<float> cells;  // area sums of a row, from the clip's left edge; zero between rows
+    int left = 0;
+    int right = 0;
+    int touchedFrom = 0;
+    int touchedTo = 0;
+};
+
+}  // namespace platform
