@@ -6,6 +6,7 @@
 //
 // The input is a list of steps, each an action byte and its arguments
 // (fuzz_input.h reads them); scripts/fuzz.sh runs it from fuzz/corpus.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "editor/vest_editor.h"
 #include "effect/runel_effect.h"
 #include "fuzz_input.h"
+#include "kept_images.h"
 #include "plugin/instance.h"
 #include "shell/cvest.h"
 #include "shell/host_services.h"
@@ -42,6 +44,13 @@ constexpr int kStateValues = 64;
 constexpr int kMaxEvents = 48;
 constexpr int kTextBuffer = 512;
 constexpr char kUntouched = 'Z';
+
+// What one input may ask for at most; steps beyond it do nothing. A paint or
+// a save costs a hundred cheap steps, and an input of 4 KiB could ask for two
+// thousand of them; a few reach every path they have.
+constexpr int kMaxPaints = 8;
+constexpr int kMaxSaves = 8;
+constexpr VstInt32 kMaxFramesPerInput = 8 * kMaxFrames;
 
 // Opcodes whose pointer or value the plug-in must trust as a host
 // structure; they get neither here. effClose ends the session; chunks and
@@ -263,8 +272,13 @@ private:
     }
 
     void save() {
+        auto isPreset = static_cast<VstInt32>(input.take<std::uint8_t>() & 1);
+        if (savesLeft == 0) {
+            return;
+        }
+        --savesLeft;
         void* data = nullptr;
-        VstIntPtr size = dispatch(effGetChunk, input.take<std::uint8_t>() & 1, 0, &data);
+        VstIntPtr size = dispatch(effGetChunk, isPreset, 0, &data);
         Check(size == (kStateValues + 1) * 4 && data, "a save is the marker and 64 values");
         const auto* values = static_cast<const float*>(data);
         Check(values[0] == -1000.0f, "a save starts with the marker");
@@ -279,6 +293,8 @@ private:
         bool inPlace = shape & 1;
         // Mostly short blocks, which reach the same code as long ones sooner.
         auto frames = static_cast<VstInt32>(shape < 0xF0 ? shape >> 2 : input.below(kMaxFrames));
+        frames = std::min(frames, framesLeft);
+        framesLeft -= frames;
         fillSamples(buffers, frames);
         Sample* inputs[2] = {buffers.in[0], buffers.in[1]};
         Sample* outputs[2] = {buffers.out[0], buffers.out[1]};
@@ -297,19 +313,28 @@ private:
     }
 
     // Up to 64 samples per channel from the input, repeated over the block.
+    // The repeats are copied in doubling runs: a traced loop over every
+    // frame would cost more than the audio call it feeds.
     template <typename Sample>
     void fillSamples(AudioBuffers<Sample>& buffers, VstInt32 frames) {
-        std::size_t given = input.below(64);
+        auto given = static_cast<std::size_t>(input.below(64));
+        auto count = static_cast<std::size_t>(frames);
         for (int c = 0; c < 2; ++c) {
-            input.copyOut(buffers.in[c], given * sizeof(Sample));
-            for (VstInt32 i = 0; i < frames; ++i) {
-                Sample sample = given ? buffers.in[c][static_cast<std::size_t>(i) % given] : 0;
-                buffers.in[c][i] = sample;
-                buffers.expected[c][i] = sample;
-                if (std::isfinite(sample)) {
-                    largestSample = std::fmax(largestSample, std::fabs(double(sample)));
+            Sample* samples = buffers.in[c];
+            input.copyOut(samples, given * sizeof(Sample));
+            for (std::size_t i = 0; i < std::min(given, count); ++i) {
+                if (std::isfinite(samples[i])) {
+                    largestSample = std::fmax(largestSample, std::fabs(double(samples[i])));
                 }
             }
+            if (given == 0) {
+                std::memset(samples, 0, count * sizeof(Sample));
+            }
+            for (std::size_t filled = given; filled > 0 && filled < count; filled *= 2) {
+                std::memcpy(samples + filled, samples,
+                            std::min(filled, count - filled) * sizeof(Sample));
+            }
+            std::memcpy(buffers.expected[c], samples, count * sizeof(Sample));
         }
     }
 
@@ -378,6 +403,10 @@ private:
         if (idles & 2) {
             host->editorIdle();  // as an open editor's idle runs the frame timer
         }
+        if (paintsLeft == 0) {
+            return;
+        }
+        --paintsLeft;
         CheckingContext context;
         view.draw(&context);
         auto* meter = static_cast<TRunelEffect*>(VeSTGetRuntime(host));
@@ -417,7 +446,10 @@ private:
     AEffect* effect;
     CVeST* host;
     float state[kStateValues] = {};  // what a save must give back
-    double largestSample = 0;        // the largest finite sample fed, as a magnitude
+    int savesLeft = kMaxSaves;
+    int paintsLeft = kMaxPaints;
+    VstInt32 framesLeft = kMaxFramesPerInput;
+    double largestSample = 0;  // the largest finite sample fed, as a magnitude
     TextBuffer text;
     unsigned char* chunk = chunkBytes;
     CVeSTView view{CRect{0, 0, 400, 400}, host};
@@ -426,6 +458,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    KeepEditorImages();
     FuzzInput input(data, size);
     hostHasTime = false;
     Session session(input);

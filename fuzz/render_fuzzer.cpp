@@ -8,8 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 #include "broken_property.h"
 #include "fuzz_input.h"
+#include "kept_images.h"
 #include "plugin/instance.h"
 #include "shell/render_request.h"
 
@@ -40,6 +43,31 @@ bool Fits(const RenderEditorRequest& request) {
            std::uint64_t(request.stride) * (kEditorSize - 1) + kEditorSize * 4;
 }
 
+// The host's picture buffer of the size the record gives: the tail of one
+// buffer kept for the process, so that an input costs no allocation of up
+// to a megabyte. What lies before it is poisoned, and what lies after it is
+// the allocation's own guard, so AddressSanitizer stops a write outside the
+// buffer at once, as it would with a buffer of its own.
+class HostBuffer {
+public:
+    explicit HostBuffer(std::size_t size) : begin(kept.data() + kept.size() - size), length(size) {
+        ASAN_POISON_MEMORY_REGION(kept.data(), kept.size() - size);
+        std::memset(begin, kUntouched, size);
+    }
+    ~HostBuffer() { ASAN_UNPOISON_MEMORY_REGION(kept.data(), kept.size()); }
+    HostBuffer(const HostBuffer&) = delete;
+    HostBuffer& operator=(const HostBuffer&) = delete;
+
+    unsigned char* data() { return begin; }
+    const unsigned char* data() const { return begin; }
+    std::size_t size() const { return length; }
+
+private:
+    static inline std::vector<unsigned char> kept = std::vector<unsigned char>(kLargestBuffer);
+    unsigned char* begin;
+    std::size_t length;
+};
+
 // Compared with memcmp, which is not traced for coverage: a traced loop
 // over every byte would cost more than the paint.
 bool Untouched(const unsigned char* from, const unsigned char* to) {
@@ -50,7 +78,7 @@ bool Untouched(const unsigned char* from, const unsigned char* to) {
 
 // Nothing written between the rows or after the last; the first, middle
 // and last rows opaque.
-void CheckPicture(const RenderEditorRequest& request, const std::vector<unsigned char>& buffer) {
+void CheckPicture(const RenderEditorRequest& request, const HostBuffer& buffer) {
     const auto stride = static_cast<std::size_t>(request.stride);
     const unsigned char* end = buffer.data() + buffer.size();
     for (std::size_t y = 0; y < kEditorSize; ++y) {
@@ -70,6 +98,7 @@ void CheckPicture(const RenderEditorRequest& request, const std::vector<unsigned
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    KeepEditorImages();
     FuzzInput input(data, size);
     RenderEditorRequest request{};
     request.recordSize = input.take<std::uint32_t>();
@@ -77,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.height = input.take<VstInt32>();
     request.stride = input.take<VstInt32>();
     request.bufferSize = std::min(input.take<std::uint64_t>(), kLargestBuffer);
-    std::vector<unsigned char> buffer(request.bufferSize, kUntouched);
-    request.pixels = buffer.empty() ? nullptr : buffer.data();
+    HostBuffer buffer(request.bufferSize);
+    request.pixels = buffer.size() ? buffer.data() : nullptr;
 
     AEffect* effect = CreatePluginInstance(Host);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
