@@ -1,7 +1,8 @@
 // Plays a careless or hostile host to one instance per input: requests with
 // any arguments, texts, state chunks with and without the marker, event
 // lists, blocks of audio in both precisions, time records, window-less
-// paints, and mouse and key events on the editor's view, in any order. After each step it checks
+// paints, mouse and key events on the editor's view, and calls through the
+// table without an instance, in any order. After each step it checks
 // what the host can see and aborts with the name of a broken property.
 //
 // The input is a list of steps, each an action byte and its arguments
@@ -54,7 +55,7 @@ constexpr VstInt32 kMaxFramesPerInput = 8 * kMaxFrames;
 
 // Opcodes whose pointer or value the plug-in must trust as a host
 // structure; they get neither here. effClose ends the session; chunks and
-// event lists have actions of their own, our render request a target.
+// event lists have actions of their own.
 bool TakesAHostStructure(VstInt32 opcode) {
     switch (opcode) {
         case effEditOpen:
@@ -70,7 +71,7 @@ bool TakesAHostStructure(VstInt32 opcode) {
 
 bool HasAnActionOfItsOwn(VstInt32 opcode) {
     return opcode == effClose || opcode == effGetChunk || opcode == effSetChunk ||
-           opcode == effProcessEvents || opcode == effVendorSpecific;
+           opcode == effProcessEvents;
 }
 
 // The longest text a request may write into a host buffer, or -1 when it
@@ -166,7 +167,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     void step() {
-        switch (input.take<std::uint8_t>() % 11) {
+        switch (input.take<std::uint8_t>() % 12) {
             case 0:
                 return request();
             case 1:
@@ -187,8 +188,10 @@ public:
                 return paint();
             case 9:
                 return mouseOrKey();
-            default:
+            case 10:
                 return parameter();
+            default:
+                return withoutInstance();
         }
     }
 
@@ -213,7 +216,9 @@ private:
             withBuffer = false;
         }
         text.fill();
-        dispatch(opcode, index, value, withBuffer ? text.bytes : nullptr, opt);
+        VstIntPtr answer = dispatch(opcode, index, value, withBuffer ? text.bytes : nullptr, opt);
+        // Our render request needs a record that a text buffer never holds.
+        Check(opcode != effVendorSpecific || answer == 0, "no other vendor request is answered");
         if (withBuffer && TextLimit(opcode) >= 0) {
             Check(text.holdsTextWithin(TextLimit(opcode)), "texts written stay within their limit");
         }
@@ -272,7 +277,12 @@ private:
     }
 
     void save() {
-        auto isPreset = static_cast<VstInt32>(input.take<std::uint8_t>() & 1);
+        auto shape = input.take<std::uint8_t>();
+        auto isPreset = static_cast<VstInt32>(shape & 1);
+        if (shape & 2) {
+            Check(dispatch(effGetChunk, isPreset) == 0, "a save without a pointer answers 0");
+            return;
+        }
         if (savesLeft == 0) {
             return;
         }
@@ -440,6 +450,33 @@ private:
         effect->setParameter(effect, index, value);
         float read = effect->getParameter(effect, index);
         Check(read == 0.0f, "an effect without parameters answers 0");
+    }
+
+    // The table's entries called with no instance, or with a copy of the
+    // record whose object is gone: each answers 0 and touches nothing.
+    void withoutInstance() {
+        AEffect orphan = *effect;
+        orphan.object = nullptr;
+        AEffect* record = input.take<std::uint8_t>() & 1 ? &orphan : nullptr;
+        auto opcode = static_cast<VstInt32>(input.take<std::uint8_t>() % 80);
+        Check(effect->dispatcher(record, opcode, 0, 0, nullptr, 0) == 0,
+              "a request without an instance answers 0");
+        float floatIn[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}}, floatOut[2][4] = {};
+        double doubleIn[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}}, doubleOut[2][4] = {};
+        float* floatIns[2] = {floatIn[0], floatIn[1]};
+        float* floatOuts[2] = {floatOut[0], floatOut[1]};
+        double* doubleIns[2] = {doubleIn[0], doubleIn[1]};
+        double* doubleOuts[2] = {doubleOut[0], doubleOut[1]};
+        effect->process(record, floatIns, floatOuts, 4);
+        effect->processReplacing(record, floatIns, floatOuts, 4);
+        effect->processDoubleReplacing(record, doubleIns, doubleOuts, 4);
+        effect->setParameter(record, 0, 0.5f);
+        static constexpr float kNoFloats[2][4] = {};
+        static constexpr double kNoDoubles[2][4] = {};
+        Check(effect->getParameter(record, 0) == 0.0f &&
+                  std::memcmp(floatOut, kNoFloats, sizeof floatOut) == 0 &&
+                  std::memcmp(doubleOut, kNoDoubles, sizeof doubleOut) == 0,
+              "audio and parameters without an instance do nothing");
     }
 
     FuzzInput& input;
