@@ -1,55 +1,72 @@
 // The cost of the editor's frames, each against a baseline measured in the
 // same run. The plug-in is played 150 blocks of music, a frame after each,
 // so that both traces hold real measurements; the baselines draw the same
-// primitives (3 images, the pulse, 6 texts, 2 ceilings, 2 × 99 trace
-// segments, the 4 lines of the frame) from the same histories straight into
-// cairo. Buffers are made before the timed region.
+// primitives from the same histories straight into the back end's library
+// (bench/baseline_frame.h: cairo on Linux, GDI+ on Windows). Buffers are
+// made before the timed region.
 //
 //   RenderRequest      the built plug-in's off-screen render request, against
 //                      the baseline drawn and read back as straight RGBA
 //   ExtremeSampleRate  a render request at 1e9 Hz, against one at 44.1 kHz
-//   BackBufferPaint    the paint into a kept back buffer, as the X11 window
-//                      paints, against the baseline into a kept surface
-//   X11WindowFrame     a whole frame of the editor open in a window of ours
-//                      (an X display is needed: scripts/bench.sh starts Xvfb)
+//   NonFiniteAudio     a render request after music laced with NaNs,
+//                      infinities and the largest floats, against one after
+//                      the music alone
+//   BackBufferPaint    (Linux) the paint into a kept back buffer, as the X11
+//                      window paints, against the baseline into a kept surface
+//   X11WindowFrame     (Linux) a whole frame of the editor open in a window
+//                      of ours (an X display is needed: scripts/bench.sh
+//                      starts Xvfb)
+//   Win32WindowFrame   (Windows) a whole frame of the editor open in a window
+//                      of ours: the idle that asks for it and the paint that
+//                      the message loop delivers
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <string>
+#include <limits>
 #include <thread>
 #include <vector>
 
-#include "editor/vest_editor.h"
-#include "platform/gui/cairo/cairo_draw_context.h"
-#include "plugin/instance.h"
-#include "shell/cvest.h"
+#include "bench/baseline_frame.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
 #include "tools/host/test_signal.h"
 #include "tools/os/host_window.h"
 
+#ifndef _WIN32
+#include <cairo.h>
+
+#include "editor/vest_editor.h"
+#include "platform/gui/cairo/cairo_draw_context.h"
+#include "plugin/instance.h"
+#include "shell/cvest.h"
+#endif
+
 namespace {
 
+using mv::bench::BaselineFrame;
+using mv::bench::kPoints;
+using mv::bench::kSize;
+using mv::bench::Traces;
 using Clock = std::chrono::steady_clock;
-constexpr int kSize = 400;
-constexpr int kPoints = 100;
 constexpr int kBlock = 512;
 
-// What the traces show: each channel's largest step in each of the last 100
-// blocks, and the scale of the graph.
-struct Traces {
-    std::array<double, kPoints> left{};
-    std::array<double, kPoints> right{};
-    double fullScaleStep = 0.5;
-};
+// Every 61st sample of the laced music: NaN, the infinities, the largest
+// floats of both signs, in turn.
+float Laced(int sample, float music) {
+    static const float odd[] = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max()};
+    return sample % 61 == 0 ? odd[sample / 61 % 5] : music;
+}
 
 // Plays music through the plug-in, a frame after each block, and returns the
-// histories it then shows. No audio follows, so later frames show the same.
-Traces PlayMusic(mv::host::TestHost& host, float sampleRate) {
+// histories it then shows (of the music alone when laced). No audio follows,
+// so later frames show the same.
+Traces PlayMusic(mv::host::TestHost& host, float sampleRate, bool laced = false) {
     host.startLikeARealHost(sampleRate, kBlock);
     mv::host::MusicalSignal signal(44100);
     mv::host::ChannelBuffers<float> in(2, kBlock), out(2, kBlock);
@@ -64,6 +81,12 @@ Traces PlayMusic(mv::host::TestHost& host, float sampleRate) {
             for (int c = 0; c < 2; ++c) {
                 peak[c] = std::max(peak[c], std::fabs(in.channel(c)[i] - last[c]));
                 last[c] = in.channel(c)[i];
+            }
+        }
+        if (laced) {
+            for (int i = 0; i < kBlock; ++i) {
+                in.channel(0)[i] = Laced(block * kBlock + i, in.channel(0)[i]);
+                in.channel(1)[i] = Laced(block * kBlock + i + 30, in.channel(1)[i]);
             }
         }
         host.processFloat(in.data(), out.data(), kBlock);
@@ -83,117 +106,11 @@ mv::host::PluginBinary& Binary() {
 
 // The built plug-in after music, at a sample rate.
 struct PlayedPlugin {
-    explicit PlayedPlugin(float sampleRate) {
-        if (host.instantiate(Binary())) traces = PlayMusic(host, sampleRate);
+    explicit PlayedPlugin(float sampleRate, bool laced = false) {
+        if (host.instantiate(Binary())) traces = PlayMusic(host, sampleRate, laced);
     }
     mv::host::TestHost host;
     Traces traces;
-};
-
-cairo_surface_t* Image(const char* name) {
-    static const std::string folder = MV_RESOURCES_DIR;
-    return cairo_image_surface_create_from_png((folder + "/" + name).c_str());
-}
-
-// The frame's primitives drawn straight into cairo.
-class BaselineFrame {
-public:
-    BaselineFrame()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize)),
-          images{Image("0.png"), Image("1.png"), Image("2.png")} {}
-    ~BaselineFrame() {
-        for (cairo_surface_t* image : images) cairo_surface_destroy(image);
-        cairo_surface_destroy(surface);
-    }
-    BaselineFrame(const BaselineFrame&) = delete;
-    BaselineFrame& operator=(const BaselineFrame&) = delete;
-
-    void draw(const Traces& traces) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgba(cr, 0, 0, 0, 1);
-        cairo_paint(cr);
-        cairo_set_source_surface(cr, images[0], 0, 0);
-        cairo_paint(cr);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
-        cairo_rectangle(cr, 0, 0, 120, 110);
-        cairo_fill(cr);
-        for (int i = 1; i < 3; ++i) {
-            cairo_set_source_surface(cr, images[i], 0, 0);
-            cairo_paint(cr);
-        }
-        drawTexts(cr);
-        cairo_set_line_width(cr, 1);
-        cairo_set_source_rgba(cr, 0.5, 0.5, 0, 0.95);
-        line(cr, 100, 15, 390, 15);
-        line(cr, 10, 170, 390, 170);
-        drawTrace(cr, traces.left, traces.fullScaleStep, 1);
-        drawTrace(cr, traces.right, traces.fullScaleStep, 0);
-        cairo_set_source_rgba(cr, 1, 0, 0, 1);
-        line(cr, 0, 0, 399, 0);
-        line(cr, 399, 0, 399, 399);
-        line(cr, 399, 399, 0, 399);
-        line(cr, 0, 399, 0, 0);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-    }
-
-    // The pixels as straight RGBA, as the render request hands them over.
-    void readBack(unsigned char* rgba) const {
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < kSize; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < kSize; ++x, rgba += 4) {
-                std::uint32_t pixel = row[x];
-                auto alpha = pixel >> 24;
-                for (int c = 0; c < 3; ++c) {
-                    std::uint32_t channel = (pixel >> (16 - 8 * c)) & 0xFF;
-                    rgba[c] = static_cast<unsigned char>(
-                        alpha == 255 ? channel
-                                     : platform::Unpremultiply(channel, alpha ? alpha : 1));
-                }
-                rgba[3] = static_cast<unsigned char>(alpha);
-            }
-        }
-    }
-
-private:
-    static void line(cairo_t* cr, double x1, double y1, double x2, double y2) {
-        cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
-        cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
-        cairo_stroke(cr);
-    }
-
-    static void drawTexts(cairo_t* cr) {
-        cairo_select_font_face(cr, "Courier New", CAIRO_FONT_SLANT_NORMAL,
-                               CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 11);
-        static const char* const texts[] = {"v",
-                                            "20260721",
-                                            "LEFT channel = White",
-                                            "RIGHT channel = Red",
-                                            "1970/1980 typical ceiling",
-                                            "1990 typical ceiling"};
-        static const double at[][2] = {{15, 96},  {22, 96},  {10, 381},
-                                       {10, 391}, {10, 166}, {160, 11}};
-        for (int i = 0; i < 6; ++i) {
-            cairo_set_source_rgba(cr, 1, 1, 0, 0.5);
-            cairo_move_to(cr, at[i][0], at[i][1]);
-            cairo_show_text(cr, texts[i]);
-        }
-    }
-
-    static void drawTrace(cairo_t* cr, const std::array<double, kPoints>& history, double step,
-                          double greenBlue) {
-        cairo_set_source_rgba(cr, 1, greenBlue, greenBlue, 0.5);
-        for (int k = 0; k + 1 < kPoints; ++k) {
-            line(cr, k * 400.0 / 99, (1 - history[k] / step) * 400, (k + 1) * 400.0 / 99,
-                 (1 - history[k + 1] / step) * 400);
-        }
-    }
-
-    cairo_surface_t* surface;
-    cairo_surface_t* images[3];
 };
 
 // Times two steps in turn, each after an untimed preparation, and reports
@@ -257,6 +174,44 @@ void ExtremeSampleRate(benchmark::State& state) {
         [&] { usual.host.renderEditorInto(pixels.data()); });
 }
 
+void NonFiniteAudio(benchmark::State& state) {
+    static PlayedPlugin laced(44100.0f, true);
+    static PlayedPlugin usual(44100.0f);
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    if (!laced.host.renderEditorInto(pixels.data())) {
+        state.SkipWithError("the plug-in painted nothing");
+        return;
+    }
+    AgainstBaseline(
+        state, [&] { laced.host.renderEditorInto(pixels.data()); },
+        [&] { usual.host.renderEditorInto(pixels.data()); });
+}
+
+// A frame is due more than 1000 / 30 ms after the last one.
+void WaitForTheNextFrame() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(34));
+}
+
+#ifdef _WIN32
+void Win32WindowFrame(benchmark::State& state) {
+    static PlayedPlugin plugin(44100.0f);
+    mv::host::HostWindow window(100, 100, kSize, kSize);
+    if (!window.ok() || plugin.host.openEditorLikeARealHost(window.handle()).openAnswer != 1) {
+        state.SkipWithError("no window system to open the editor in");
+        return;
+    }
+    mv::host::PumpEvents(50);
+    BaselineFrame baseline;
+    AgainstBaseline(
+        state, WaitForTheNextFrame,
+        [&] {
+            plugin.host.dispatch(effEditIdle);
+            mv::host::PumpEvents();
+        },
+        [&] { baseline.draw(plugin.traces); });
+    plugin.host.dispatch(effEditClose);
+}
+#else
 void BackBufferPaint(benchmark::State& state) {
     static mv::host::TestHost host;
     static Traces traces = [] {
@@ -291,17 +246,21 @@ void X11WindowFrame(benchmark::State& state) {
     }
     BaselineFrame baseline;
     AgainstBaseline(
-        state,
-        // A frame is due more than 1000 / 30 ms after the last one.
-        [] { std::this_thread::sleep_for(std::chrono::milliseconds(34)); },
-        [&] { plugin.host.dispatch(effEditIdle); }, [&] { baseline.draw(plugin.traces); });
+        state, WaitForTheNextFrame, [&] { plugin.host.dispatch(effEditIdle); },
+        [&] { baseline.draw(plugin.traces); });
     plugin.host.dispatch(effEditClose);
 }
+#endif
 
 BENCHMARK(RenderRequest)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ExtremeSampleRate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(NonFiniteAudio)->UseManualTime()->Unit(benchmark::kMicrosecond);
+#ifdef _WIN32
+BENCHMARK(Win32WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
+#else
 BENCHMARK(BackBufferPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(X11WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+#endif
 
 }  // namespace
 

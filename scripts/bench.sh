@@ -4,6 +4,7 @@
 #
 #   scripts/bench.sh [benchmark options]             the native plug-in
 #   scripts/bench.sh --windows [benchmark options]   the Windows DLL, under wine
+#                                                    (window frames under Xvfb)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -15,8 +16,9 @@ if [ "${1:-}" = --windows ]; then
   source_dir=$(bash scripts/benchmark-source.sh)
   cmake -S . -B build/bench-windows "${options[@]}" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMV_BENCHMARK_SOURCE_DIR="$source_dir"
-  cmake --build build/bench-windows --target process_bench
+  cmake --build build/bench-windows --target process_bench frame_bench
   MV_RUN_TIMEOUT=600 scripts/wine-run.sh build/bench-windows/bin/process_bench.exe "$@"
+  MV_RUN_TIMEOUT=600 scripts/xvfb-wine-run.sh build/bench-windows/bin/frame_bench.exe "$@"
   exit
 fi
 
