@@ -225,13 +225,7 @@ private:
             CRect updateArea{static_cast<double>(part.left), static_cast<double>(part.top),
                              static_cast<double>(part.right), static_cast<double>(part.bottom)};
             win32::GdiplusDrawContext context(graphics, bits, bufferWidth, bufferHeight, stride);
-            // Pixel centres lie on integer coordinates: the clip's edges
-            // fall between pixels.
-            win32::gdip::GdipSetClipRect(graphics, static_cast<Gdiplus::REAL>(part.left - 0.5),
-                                         static_cast<Gdiplus::REAL>(part.top - 0.5),
-                                         static_cast<Gdiplus::REAL>(part.right - part.left),
-                                         static_cast<Gdiplus::REAL>(part.bottom - part.top),
-                                         Gdiplus::CombineModeReplace);
+            context.clipToPixels(part.left, part.top, part.right, part.bottom);
             client.paint(context, updateArea);
             context.flush();
         }

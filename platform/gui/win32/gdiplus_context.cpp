@@ -18,12 +18,6 @@ using Gdiplus::GpPen;
 using Gdiplus::GpSolidFill;
 using Gdiplus::REAL;
 
-struct PenDeleter {
-    void operator()(GpPen* pen) const { gdip::GdipDeletePen(pen); }
-};
-struct BrushDeleter {
-    void operator()(GpSolidFill* brush) const { gdip::GdipDeleteBrush(brush); }
-};
 struct ImageDeleter {
     void operator()(GpBitmap* image) const { gdip::GdipDisposeImage(image); }
 };
@@ -32,20 +26,6 @@ struct AttributesDeleter {
         gdip::GdipDisposeImageAttributes(attributes);
     }
 };
-using Pen = std::unique_ptr<GpPen, PenDeleter>;
-using Brush = std::unique_ptr<GpSolidFill, BrushDeleter>;
-
-Pen MakePen(CColor color, double width) {
-    GpPen* pen = nullptr;
-    gdip::GdipCreatePen1(ToArgb(color), static_cast<REAL>(width), Gdiplus::UnitPixel, &pen);
-    return Pen(pen);
-}
-
-Brush MakeBrush(CColor color) {
-    GpSolidFill* brush = nullptr;
-    gdip::GdipCreateSolidFill(ToArgb(color), &brush);
-    return Brush(brush);
-}
 
 REAL F(double value) {
     return static_cast<REAL>(value);
@@ -75,6 +55,10 @@ Boxes BoxesOf(const CRect& rect) {
                  F(rect.top),
                  F(std::max(0.0, width - 1)),
                  F(std::max(0.0, height - 1))};
+}
+
+bool IsWhole(double value) {
+    return value == std::floor(value);
 }
 
 bool Fills(std::int32_t style) {
@@ -178,6 +162,10 @@ Gdiplus::StringAlignment AlignmentOf(std::int32_t align) {
 
 CColor StraightColor(std::uint32_t pixel) {
     auto alpha = static_cast<std::uint8_t>(pixel >> 24);
+    if (alpha == 255) {  // what the division below gives, without it
+        return CColor{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                      static_cast<std::uint8_t>(pixel), 255};
+    }
     auto channel = [alpha](std::uint32_t value) {
         if (alpha == 0) {
             return std::uint8_t{0};
@@ -203,10 +191,13 @@ std::wstring Utf16FromUtf8(const char* text) {
     return wide;
 }
 
-GdiplusDrawContext::GdiplusDrawContext(Gdiplus::GpGraphics* graphics, const std::uint8_t* bits,
-                                       int width, int height, int stride)
+GdiplusDrawContext::GdiplusDrawContext(Gdiplus::GpGraphics* graphics, std::uint8_t* bits, int width,
+                                       int height, int stride)
     : graphics(graphics), bits(bits), width(width), height(height), stride(stride) {
     setSurfaceSize(width, height);
+    clip = PixelBox{0, 0, width, height};
+    gdip::GdipCreatePen1(ToArgb(getFrameColor()), 1, Gdiplus::UnitPixel, &pen);
+    gdip::GdipCreateSolidFill(ToArgb(getFillColor()), &brush);
     gdip::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
     gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeNone);
     gdip::GdipSetCompositingMode(graphics, Gdiplus::CompositingModeSourceOver);
@@ -226,6 +217,12 @@ GdiplusDrawContext::GdiplusDrawContext(Gdiplus::GpGraphics* graphics, const std:
 
 GdiplusDrawContext::~GdiplusDrawContext() {
     releaseFont();
+    if (pen) {
+        gdip::GdipDeletePen(pen);
+    }
+    if (brush) {
+        gdip::GdipDeleteBrush(brush);
+    }
     if (format) {
         gdip::GdipDeleteStringFormat(format);
     }
@@ -233,6 +230,21 @@ GdiplusDrawContext::~GdiplusDrawContext() {
 
 void GdiplusDrawContext::flush() {
     gdip::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+}
+
+GpPen* GdiplusDrawContext::penOf(CColor color, double lineWidth) {
+    if (pen) {
+        gdip::GdipSetPenColor(pen, ToArgb(color));
+        gdip::GdipSetPenWidth(pen, F(lineWidth));
+    }
+    return pen;
+}
+
+GpSolidFill* GdiplusDrawContext::brushOf(CColor color) {
+    if (brush) {
+        gdip::GdipSetSolidFillColor(brush, ToArgb(color));
+    }
+    return brush;
 }
 
 void GdiplusDrawContext::useGeometryMode() {
@@ -250,9 +262,8 @@ void GdiplusDrawContext::useTextMode(bool antialias) {
 
 void GdiplusDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     useGeometryMode();
-    Pen pen = MakePen(getFrameColor(), getLineWidth());
-    if (pen) {
-        gdip::GdipDrawLine(graphics, pen.get(), F(from.x), F(from.y), F(to.x), F(to.y));
+    if (GpPen* line = penOf(getFrameColor(), getLineWidth())) {
+        gdip::GdipDrawLine(graphics, line, F(from.x), F(from.y), F(to.x), F(to.y));
     }
 }
 
@@ -267,21 +278,62 @@ void GdiplusDrawContext::boxShape(const CRect& rect, std::int32_t style, FillCal
     useGeometryMode();
     Boxes box = BoxesOf(rect);
     if (Fills(style)) {
-        Brush brush = MakeBrush(getFillColor());
-        if (brush) {
-            fill(graphics, brush.get(), box.fillX, box.fillY, box.fillWidth, box.fillHeight);
+        if (GpSolidFill* area = brushOf(getFillColor())) {
+            fill(graphics, area, box.fillX, box.fillY, box.fillWidth, box.fillHeight);
         }
     }
     if (Strokes(style)) {
-        Pen pen = MakePen(getFrameColor(), getLineWidth());
-        if (pen) {
-            stroke(graphics, pen.get(), box.strokeX, box.strokeY, box.strokeWidth,
-                   box.strokeHeight);
+        if (GpPen* outline = penOf(getFrameColor(), getLineWidth())) {
+            stroke(graphics, outline, box.strokeX, box.strokeY, box.strokeWidth, box.strokeHeight);
         }
     }
 }
 
+// An opaque colour over whole pixels comes out as the colour itself, blended
+// or not: written straight into the pixels it costs a fraction of GDI+'s
+// fill (a twentieth under wine, whose GDI+ blends pixel by pixel).
+bool GdiplusDrawContext::fillOpaquePixels(const CRect& rect) {
+    const CColor color = getFillColor();
+    if (color.alpha != 255 || !bits || !IsWhole(rect.left) || !IsWhole(rect.top) ||
+        !IsWhole(rect.right) || !IsWhole(rect.bottom)) {
+        return false;
+    }
+    // The fill covers pixels left to right - 1 (see BoxesOf); the drawing
+    // base keeps rectangles within a few surface sizes.
+    int left = std::max(clip.left, static_cast<int>(rect.left));
+    int top = std::max(clip.top, static_cast<int>(rect.top));
+    int right = std::min(clip.right, static_cast<int>(rect.right));
+    int bottom = std::min(clip.bottom, static_cast<int>(rect.bottom));
+    flush();
+    const std::uint32_t pixel = ToArgb(color);  // opaque: premultiplied as it is
+    for (int y = top; y < bottom; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill(row + left, row + std::max(left, right), pixel);
+    }
+    return true;
+}
+
+void GdiplusDrawContext::clipToPixels(int left, int top, int right, int bottom) {
+    clip = PixelBox{std::clamp(left, 0, width), std::clamp(top, 0, height),
+                    std::clamp(right, 0, width), std::clamp(bottom, 0, height)};
+    // A clip of the whole surface is none: GDI+ under wine works out its clip
+    // again for every primitive.
+    if (clip.left == 0 && clip.top == 0 && clip.right == width && clip.bottom == height) {
+        gdip::GdipResetClip(graphics);
+        return;
+    }
+    // Pixel centres lie on integer coordinates: the clip's edges fall between
+    // pixels.
+    gdip::GdipSetClipRect(graphics, F(clip.left - 0.5), F(clip.top - 0.5),
+                          F(clip.right - clip.left), F(clip.bottom - clip.top),
+                          Gdiplus::CombineModeReplace);
+}
+
 void GdiplusDrawContext::rectangle(const CRect& rect, std::int32_t style) {
+    if (style == kDrawFilled && fillOpaquePixels(rect)) {
+        return;
+    }
     boxShape(rect, style, gdip::GdipFillRectangle, gdip::GdipDrawRectangle);
 }
 
@@ -311,16 +363,14 @@ void GdiplusDrawContext::arc(const CRect& rect, float startAngle, float endAngle
     useGeometryMode();
     Boxes box = BoxesOf(rect);
     if (Fills(style)) {
-        Brush brush = MakeBrush(getFillColor());
-        if (brush) {
-            gdip::GdipFillPie(graphics, brush.get(), box.fillX, box.fillY, box.fillWidth,
-                              box.fillHeight, start, gdiplusSweep);
+        if (GpSolidFill* area = brushOf(getFillColor())) {
+            gdip::GdipFillPie(graphics, area, box.fillX, box.fillY, box.fillWidth, box.fillHeight,
+                              start, gdiplusSweep);
         }
     }
     if (Strokes(style)) {
-        Pen pen = MakePen(getFrameColor(), getLineWidth());
-        if (pen) {
-            gdip::GdipDrawArc(graphics, pen.get(), box.strokeX, box.strokeY, box.strokeWidth,
+        if (GpPen* outline = penOf(getFrameColor(), getLineWidth())) {
+            gdip::GdipDrawArc(graphics, outline, box.strokeX, box.strokeY, box.strokeWidth,
                               box.strokeHeight, start, gdiplusSweep);
         }
     }
@@ -328,10 +378,9 @@ void GdiplusDrawContext::arc(const CRect& rect, float startAngle, float endAngle
 
 void GdiplusDrawContext::setPixel(const CPoint& point, CColor color) {
     gdip::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeNone);
-    Brush brush = MakeBrush(color);
-    if (brush) {
-        gdip::GdipFillRectangle(graphics, brush.get(), F(Pixel(point.x) - 0.5),
-                                F(Pixel(point.y) - 0.5), 1, 1);
+    if (GpSolidFill* dot = brushOf(color)) {
+        gdip::GdipFillRectangle(graphics, dot, F(Pixel(point.x) - 0.5), F(Pixel(point.y) - 0.5), 1,
+                                1);
     }
 }
 
@@ -411,13 +460,13 @@ double GdiplusDrawContext::getStringWidth(const char* text) {
 void GdiplusDrawContext::drawText(const std::wstring& text, const Gdiplus::RectF& layout,
                                   std::int32_t align) {
     const Font* current = currentFont();
-    Brush brush = MakeBrush(getFontColor());
-    if (!current || !brush || !format) {
+    GpSolidFill* ink = brushOf(getFontColor());
+    if (!current || !ink || !format) {
         return;
     }
     gdip::GdipSetStringFormatAlign(format, AlignmentOf(align));
     gdip::GdipDrawString(graphics, text.c_str(), static_cast<INT>(text.size()), current->font,
-                         &layout, format, brush.get());
+                         &layout, format, ink);
 }
 
 void GdiplusDrawContext::textInRect(const char* text, const CRect& rect, std::int32_t align,

@@ -20,10 +20,12 @@ std::wstring Utf16FromUtf8(const char* text);
 class GdiplusDrawContext : public CDrawContext {
 public:
     // graphics draws into width × height pixels at bits, top row first,
-    // stride bytes per row, each a premultiplied 0xAARRGGBB word. Neither is
-    // owned; both outlive the context.
-    GdiplusDrawContext(Gdiplus::GpGraphics* graphics, const std::uint8_t* bits, int width,
-                       int height, int stride);
+    // stride bytes per row, each a premultiplied 0xAARRGGBB word; the context
+    // reads them, and writes opaque fills of whole pixels itself. Neither is
+    // owned; both outlive the context. Its owner clips it with clipToPixels
+    // only.
+    GdiplusDrawContext(Gdiplus::GpGraphics* graphics, std::uint8_t* bits, int width, int height,
+                       int stride);
     ~GdiplusDrawContext() override;
 
     double getStringWidth(const char* text) override;
@@ -33,6 +35,10 @@ public:
 
     // Finishes what GDI+ has queued, so the pixels hold all drawing so far.
     void flush();
+
+    // Later drawing reaches only pixels left to right - 1 of rows top to
+    // bottom - 1 (all of them until this is called).
+    void clipToPixels(int left, int top, int right, int bottom);
 
 protected:
     void strokeLine(const CPoint& from, const CPoint& to) override;
@@ -57,6 +63,13 @@ private:
         double ascent = 0;  // pixels above the baseline
     };
 
+    // The context's one pen and one brush, set to a primitive's colour
+    // (and width); null if GDI+ could not make them.
+    Gdiplus::GpPen* penOf(CColor color, double lineWidth);
+    Gdiplus::GpSolidFill* brushOf(CColor color);
+    // Writes an opaque fill of whole pixels straight into them; false, with
+    // nothing drawn, where GDI+ must draw it.
+    bool fillOpaquePixels(const CRect& rect);
     void useGeometryMode();
     void useTextMode(bool antialias);
     // The current font of the state, made on first use; null if GDI+ has none.
@@ -65,11 +78,17 @@ private:
     void drawText(const std::wstring& text, const Gdiplus::RectF& layout, std::int32_t align);
 
     Gdiplus::GpGraphics* graphics;
-    const std::uint8_t* bits;
+    std::uint8_t* bits;
     int width;
     int height;
     int stride;
     Gdiplus::GpStringFormat* format = nullptr;
+    Gdiplus::GpPen* pen = nullptr;
+    Gdiplus::GpSolidFill* brush = nullptr;
+    struct PixelBox {
+        int left, top, right, bottom;
+    };
+    PixelBox clip;
     Font font;
 };
 

@@ -27,8 +27,7 @@ public:
         }
         try {
             drawing = std::make_unique<win32::GdiplusDrawContext>(
-                graphics, reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
-                width * 4);
+                graphics, reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4);
         } catch (...) {
             release();  // no destructor runs for a constructor that throws
             throw;
