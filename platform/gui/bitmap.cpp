@@ -18,14 +18,22 @@ PixelImage FromResource(bool found, const void* data, std::size_t size) {
     return image;
 }
 
+// The decoded pixels of each resource while any bitmap holds them. Key: "#"
+// and the number, or the name. Made when the library loads: a function's
+// static would take the C++ runtime's guard, whose lock stays behind each
+// time the library unloads on Windows.
+struct DecodedResources {
+    platform::Mutex mutex;
+    std::map<std::string, std::weak_ptr<const PixelImage>> images;
+};
+DecodedResources decodedResources;
+
 // The decoded pixels of a resource, decoded by the first bitmap that asks
-// while no other holds them. Key: "#" and the number, or the name.
+// while no other holds them.
 template <typename Decode>
 std::shared_ptr<const PixelImage> SharedResource(const std::string& key, Decode decode) {
-    static platform::Mutex mutex;
-    static std::map<std::string, std::weak_ptr<const PixelImage>> decoded;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::weak_ptr<const PixelImage>& entry = decoded[key];
+    std::lock_guard<std::mutex> lock(decodedResources.mutex);
+    std::weak_ptr<const PixelImage>& entry = decodedResources.images[key];
     std::shared_ptr<const PixelImage> image = entry.lock();
     if (!image) {
         image = std::make_shared<const PixelImage>(decode());

@@ -113,8 +113,9 @@ TEST(PluginUnload, TwentyCyclesGiveBackWhatTheyTook) {
         "GDI objects %d, USER objects %d, threads %d\n",
         kCycles, before.heapBytes, after.heapBytes, before.workingSet, after.workingSet,
         after.gdiObjects, after.userObjects, after.threads);
-    // Wine's own paint path keeps under 1 KB a cycle on its heaps.
-    EXPECT_LT(heapGrowth, 32 * 1024) << heapGrowth << " bytes";
+    // Nothing stays on the heaps; the working set moves by some pages as
+    // wine maps and unmaps the libraries.
+    EXPECT_LT(heapGrowth, 4 * 1024) << heapGrowth << " bytes";
     EXPECT_LT(workingSetGrowth, 256 * 1024) << workingSetGrowth << " bytes";
 }
 
