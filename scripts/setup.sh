@@ -20,9 +20,10 @@ build_packages=(
 # What the tests add: the Windows build's tests under wine, window tests
 # under Xvfb, GoogleTest, Google Benchmark (and dpkg-dev, which unpacks its
 # source package for the Windows benchmarks), the fuzz targets (clang with
-# libFuzzer), a real host's scanner, and the format and include checks.
+# libFuzzer, and llvm's coverage tools for what they reach), a real host's
+# scanner, and the format and include checks.
 test_packages=(
-  wine wine64 xvfb xauth clang-format-14 python3 clang libclang-rt-14-dev
+  wine wine64 xvfb xauth clang-format-14 python3 clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev dpkg-dev libxtst-dev
   ardour
 )
