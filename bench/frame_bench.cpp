@@ -13,8 +13,9 @@
 //                      the music alone
 //   BackBufferPaint    (Linux) the paint into a kept back buffer, as the X11
 //                      window paints, against the baseline into a kept surface
-//   X11WindowFrame     (Linux) a whole frame of the editor open in a window
-//                      of ours (an X display is needed: scripts/bench.sh
+//   X11WindowFrame     (Linux) a whole frame of the plug-in's view in an X11
+//                      window: paint into the kept back buffer, copy to the
+//                      window (an X display is needed: scripts/bench.sh
 //                      starts Xvfb)
 //   Win32WindowFrame   (Windows) a whole frame of the editor open in a window
 //                      of ours: the idle that asks for it and the paint that
@@ -40,6 +41,7 @@
 
 #include "editor/vest_editor.h"
 #include "platform/gui/cairo/cairo_draw_context.h"
+#include "platform/gui/frame.h"
 #include "plugin/instance.h"
 #include "shell/cvest.h"
 #endif
@@ -187,12 +189,12 @@ void NonFiniteAudio(benchmark::State& state) {
         [&] { usual.host.renderEditorInto(pixels.data()); });
 }
 
+#ifdef _WIN32
 // A frame is due more than 1000 / 30 ms after the last one.
 void WaitForTheNextFrame() {
     std::this_thread::sleep_for(std::chrono::milliseconds(34));
 }
 
-#ifdef _WIN32
 void Win32WindowFrame(benchmark::State& state) {
     static PlayedPlugin plugin(44100.0f);
     mv::host::HostWindow window(100, 100, kSize, kSize);
@@ -212,15 +214,29 @@ void Win32WindowFrame(benchmark::State& state) {
     plugin.host.dispatch(effEditClose);
 }
 #else
-void BackBufferPaint(benchmark::State& state) {
-    static mv::host::TestHost host;
-    static Traces traces = [] {
+// The plug-in in this process, after music, for the cases that reach its
+// view directly.
+struct InProcessPlugin {
+    InProcessPlugin() {
         host.instantiate(&CreatePluginInstance);
-        return PlayMusic(host, 44100.0f);
-    }();
-    auto* effect = static_cast<CVeST*>(static_cast<AudioEffect*>(host.effect()->object));
+        traces = PlayMusic(host, 44100.0f);
+    }
+    CVeST* effect() const {
+        return static_cast<CVeST*>(static_cast<AudioEffect*>(host.effect()->object));
+    }
+    mv::host::TestHost host;
+    Traces traces;
+};
+
+InProcessPlugin& ThePlugin() {
+    static InProcessPlugin plugin;
+    return plugin;
+}
+
+void BackBufferPaint(benchmark::State& state) {
+    InProcessPlugin& plugin = ThePlugin();
     CRect size{0, 0, kSize, kSize};
-    CVeSTView view(size, effect);
+    CVeSTView view(size, plugin.effect());
     cairo_surface_t* backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
     BaselineFrame baseline;
     AgainstBaseline(
@@ -233,22 +249,35 @@ void BackBufferPaint(benchmark::State& state) {
             view.draw(&context);
             cairo_surface_flush(backBuffer);
         },
-        [&] { baseline.draw(traces); });
+        [&] { baseline.draw(plugin.traces); });
     cairo_surface_destroy(backBuffer);
 }
 
+// The plug-in's view in a frame of its own in an X11 window, painted in
+// full and shown as the editor's window does at each frame. An open editor
+// paints from its pacing thread whenever a frame is due; a frame without an
+// editor has no timer, so only the timed step paints.
 void X11WindowFrame(benchmark::State& state) {
-    static PlayedPlugin plugin(44100.0f);
+    InProcessPlugin& plugin = ThePlugin();
     mv::host::HostWindow window(100, 100, kSize, kSize);
-    if (!window.ok() || plugin.host.openEditorLikeARealHost(window.handle()).openAnswer != 1) {
-        state.SkipWithError("no X display to open the editor on");
+    CRect size{0, 0, kSize, kSize};
+    auto* frame = new CFrame(size, window.ok() ? window.handle() : nullptr, nullptr);
+    if (!frame->isOpen()) {
+        frame->forget();
+        state.SkipWithError("no X display to open the window on");
         return;
     }
+    frame->addView(new CVeSTView(size, plugin.effect()));
+    frame->idle();  // the first paint, for the window's mapping
     BaselineFrame baseline;
     AgainstBaseline(
-        state, WaitForTheNextFrame, [&] { plugin.host.dispatch(effEditIdle); },
+        state,
+        [&] {
+            frame->invalid(size);
+            frame->idle();
+        },
         [&] { baseline.draw(plugin.traces); });
-    plugin.host.dispatch(effEditClose);
+    frame->forget();
 }
 #endif
 
@@ -259,7 +288,7 @@ BENCHMARK(NonFiniteAudio)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Win32WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 #else
 BENCHMARK(BackBufferPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(X11WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(X11WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/gui/draw_context.h"
 #include "platform/vst/vst_abi.h"
@@ -17,8 +18,14 @@ public:
     virtual void mouseMoved(double x, double y, std::int32_t buttons) = 0;
     virtual void keyDown(const VstKeyCode& key) = 0;
     virtual void keyUp(const VstKeyCode& key) = 0;
-    // Called on every editor idle while the editor is open.
-    virtual void editorIdle() = 0;
+    // Called on every editor idle while the editor is open, under the
+    // control lock; answers in how many milliseconds the frame timer is due
+    // again, -1 while there is none.
+    virtual std::int32_t editorIdle() = 0;
+    // Holds the instance's control lock for the caller's scope; the second
+    // form does not wait, and owns nothing while another thread holds it.
+    virtual std::unique_lock<std::recursive_mutex> lockControl() = 0;
+    virtual std::unique_lock<std::recursive_mutex> tryLockControl() = 0;
 
 protected:
     ~CVeSTEditorClient() = default;

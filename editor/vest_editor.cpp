@@ -44,11 +44,21 @@ CVeSTEditor::CVeSTEditor(AudioEffect* effect, CVeSTEditorClient* client, std::in
 }
 
 CVeSTEditor::~CVeSTEditor() {
-    close();
+    // Without the lock: the effect, which holds it, closed the editor before
+    // it went.
+    closeFrame();
 }
 
 bool CVeSTEditor::open(void* parentWindow) {
-    return parentWindow && openFrame(parentWindow);
+    // The frame comes and goes under the control lock: the frame's timer,
+    // a paint or a render request on another thread sees it whole or not.
+    auto lock = client->lockControl();
+    if (!parentWindow || !openFrame(parentWindow)) {
+        return false;
+    }
+    // Frames come at the frame timer's rate whatever the host's idle does.
+    frame->startTimer();
+    return true;
 }
 
 bool CVeSTEditor::render(std::uint8_t* rgba, std::size_t stride) {
@@ -87,6 +97,11 @@ bool CVeSTEditor::openFrame(void* parentWindow) {
 }
 
 void CVeSTEditor::close() {
+    auto lock = client->lockControl();
+    closeFrame();
+}
+
+void CVeSTEditor::closeFrame() {
     if (frame) {
         frame->forget();
         frame = nullptr;
@@ -96,8 +111,27 @@ void CVeSTEditor::close() {
 }
 
 void CVeSTEditor::idle() {
+    auto lock = client->lockControl();
+    runIdle();
+}
+
+std::int32_t CVeSTEditor::runIdle() {
+    std::int32_t frameTimerDue = -1;
     if (view && frame) {
-        client->editorIdle();
+        frameTimerDue = client->editorIdle();
     }
     AEffGUIEditor::idle();
+    return frameTimerDue;
+}
+
+platform::TimerTurn CVeSTEditor::timerIdle() {
+    // Never waits for the lock: whoever holds it may be stopping this timer.
+    auto lock = client->tryLockControl();
+    if (!lock.owns_lock()) {
+        return platform::TimerTurn{false, 1};
+    }
+    std::int32_t frameTimerDue = runIdle();
+    // Without a frame timer, look again now and then: it may start later.
+    constexpr int kNoFrameTimerCheckMs = 100;
+    return platform::TimerTurn{true, frameTimerDue >= 0 ? frameTimerDue : kNoFrameTimerCheckMs};
 }

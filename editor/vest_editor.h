@@ -36,7 +36,10 @@ public:
 
     bool open(void* parentWindow) override;
     void close() override;
+    // The same idle work, whether the host calls it or the frame's own timer
+    // does, under the control lock.
     void idle() override;
+    platform::TimerTurn timerIdle() override;
 
     // The editor painted into Height() rows of straight RGBA, stride bytes
     // apart, through the open frame or, while closed, through a frame with no
@@ -49,6 +52,9 @@ public:
 
 private:
     bool openFrame(void* parentWindow);
+    void closeFrame();
+    // The idle work, the control lock held: the frame timer's due time.
+    std::int32_t runIdle();
 
     CVeSTEditorClient* client;
     CVeSTView* view = nullptr;  // owned by the frame

@@ -58,6 +58,15 @@ void RunHook(CVeST* effect) {
     }
 }
 
+// The frame timer, and when it is due again, for the editor's own timer.
+void Idle(CVeST* effect) {
+    ControlLock lock(effect);
+    if (TRunel* runtime = Runtime(effect)) {
+        runtime->DoIdle();
+        effect->setFrameTimerDue(runtime->MillisecondsToNextRedraw());
+    }
+}
+
 void Draw(CVeST* effect, double width, double height) {
     ControlLock lock(effect);
     if (TRunel* runtime = Runtime(effect)) {
@@ -175,7 +184,7 @@ TVeSTCallbacks RuntimeCallbacks() {
         RunHook<&TRunel::DoReset>,
         RunHook<&TRunel::DoSuspend>,
         RunHook<&TRunel::DoResume>,
-        RunHook<&TRunel::DoIdle>,
+        Idle,
         RunHook<&TRunel::DoClose>,
         Draw,
         MouseDown,

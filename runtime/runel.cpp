@@ -1,5 +1,8 @@
 #include "runtime/runel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/os/system.h"
 #include "shell/editor_services.h"
 
@@ -31,18 +34,34 @@ std::int32_t TRunel::DoInitOnce() {
 
 void TRunel::DoGfx(double, double) {}
 
+namespace {
+
+// Milliseconds since a clock reading; the difference wraps in 32 bits like
+// the clock itself.
+std::int32_t MillisecondsSince(std::int32_t reading) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::ClockMilliseconds()) -
+                                     static_cast<std::uint32_t>(reading));
+}
+
+}  // namespace
+
 void TRunel::DoIdle() {
     if (!(FrameRate > 0)) {
         return;
     }
-    // The difference wraps in 32 bits like the clock itself.
-    auto elapsed =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::ClockMilliseconds()) -
-                                  static_cast<std::uint32_t>(LastRedraw));
-    if (static_cast<double>(elapsed) > 1000.0 / FrameRate) {
+    if (static_cast<double>(MillisecondsSince(LastRedraw)) > 1000.0 / FrameRate) {
         VeSTRedraw(HostEffect);
         LastRedraw = platform::ClockMilliseconds();
     }
+}
+
+std::int32_t TRunel::MillisecondsToNextRedraw() const {
+    if (!(FrameRate > 0)) {
+        return -1;
+    }
+    // The first whole millisecond count above the period.
+    double due = std::floor(1000.0 / FrameRate) + 1 - MillisecondsSince(LastRedraw);
+    return static_cast<std::int32_t>(std::clamp(due, 0.0, 60000.0));
 }
 
 std::int32_t TRunel::GetChunk(void** data) {

@@ -19,6 +19,9 @@ public:
     virtual std::int32_t DoInitOnce();
     virtual void DoGfx(double width, double height);
     virtual void DoIdle();
+    // Milliseconds from now until DoIdle would next ask for a redraw; -1
+    // while there is no frame timer (FrameRate not above 0).
+    std::int32_t MillisecondsToNextRedraw() const;
     virtual void DoSerialize() {}
     virtual std::int32_t SetChunk(const void* data, std::int32_t size, bool isPreset);
     virtual std::int32_t GetChunk(void** data);

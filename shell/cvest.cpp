@@ -192,6 +192,10 @@ std::unique_lock<std::recursive_mutex> CVeST::lockControl() {
     return std::unique_lock<std::recursive_mutex>(controlLock);
 }
 
+std::unique_lock<std::recursive_mutex> CVeST::tryLockControl() {
+    return std::unique_lock<std::recursive_mutex>(controlLock, std::try_to_lock);
+}
+
 void CVeST::paint(CDrawContext& context, double width, double height) {
     std::lock_guard<std::recursive_mutex> lock(controlLock);
     if (!callbacks.draw) {
@@ -232,10 +236,13 @@ void CVeST::keyUp(const VstKeyCode& key) {
     }
 }
 
-void CVeST::editorIdle() {
-    if (callbacks.idle) {
-        callbacks.idle(this);
+std::int32_t CVeST::editorIdle() {
+    if (!callbacks.idle) {
+        return -1;
     }
+    frameTimerDue = -1;
+    callbacks.idle(this);
+    return frameTimerDue;
 }
 
 CFontDesc* CVeST::fontFor(const char* face) {

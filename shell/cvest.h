@@ -50,7 +50,8 @@ public:
     bool receiveMidi(VstMidiEvent& event);
     // Holds the control lock for the caller's scope. It serialises every
     // entry but the audio ones; the audio thread never takes it.
-    std::unique_lock<std::recursive_mutex> lockControl();
+    std::unique_lock<std::recursive_mutex> lockControl() override;
+    std::unique_lock<std::recursive_mutex> tryLockControl() override;
 
     // --- what the editor uses: each paint holds the control lock and runs
     // the draw entry with the paint's context
@@ -60,11 +61,15 @@ public:
     void mouseMoved(double x, double y, std::int32_t buttons) override;
     void keyDown(const VstKeyCode& key) override;
     void keyUp(const VstKeyCode& key) override;
-    void editorIdle() override;
+    std::int32_t editorIdle() override;
 
     // --- what the drawing and image bridges use
     // The context of the paint in progress; null outside a paint.
     CDrawContext* paintContext() const { return currentPaint; }
+
+    // --- what the idle entry uses: in how many milliseconds the frame timer
+    // is due again, -1 while it has none, for the editor's own timer
+    void setFrameTimerDue(std::int32_t milliseconds) { frameTimerDue = milliseconds; }
     // The font description of that face (compared ignoring case) from the
     // instance's cache, made into the cache on first use.
     CFontDesc* fontFor(const char* face);
@@ -77,6 +82,7 @@ private:
     static constexpr VstInt32 kMidiRingSize = 1000;
 
     TRunel* script;
+    std::int32_t frameTimerDue = -1;       // under the control lock
     CDrawContext* currentPaint = nullptr;  // not owned
     VstInt32 midiWrite = 0;
     VstInt32 midiRead = 0;

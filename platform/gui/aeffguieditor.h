@@ -7,19 +7,6 @@
 #include "platform/gui/ole_session.h"
 #include "platform/vst/audioeffect.h"
 
-// What a frame may ask of the editor that holds it.
-class VSTGUIEditorInterface {
-public:
-    virtual ~VSTGUIEditorInterface() = default;
-    virtual void doIdleStuff() {}
-    virtual void beginEdit(VstInt32) {}
-    virtual void endEdit(VstInt32) {}
-    CFrame* getFrame() const { return frame; }
-
-protected:
-    CFrame* frame = nullptr;  // one reference held while the editor is open
-};
-
 class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface {
 public:
     explicit AEffGUIEditor(AudioEffect* effect);

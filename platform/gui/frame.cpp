@@ -9,6 +9,9 @@ CFrame::CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* edi
 }
 
 CFrame::~CFrame() {
+    if (window) {
+        window->stopTimer();  // while every member is still whole
+    }
     window.reset();  // no paint or mouse event reaches the view after this
     view.reset();
 }
@@ -32,6 +35,16 @@ void CFrame::idle() {
     if (window) {
         window->idle();
     }
+}
+
+void CFrame::startTimer() {
+    if (window && editor) {
+        window->startTimer();
+    }
+}
+
+platform::TimerTurn CFrame::timerTurn() {
+    return editor->timerIdle();
 }
 
 bool CFrame::render(std::uint8_t* rgba, std::size_t stride) {

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gui/editor_interface.h"
 #include "platform/gui/platform_window.h"
 #include "platform/gui/reference_counted.h"
 #include "platform/gui/view.h"
-
-class VSTGUIEditorInterface;
 
 class CFrame : public CBaseObject, private platform::WindowClient {
 public:
@@ -29,12 +28,16 @@ public:
     bool addView(CView* newView);
     void invalid(const CRect& area);
     void idle();
+    // Gives the editor timer turns (VSTGUIEditorInterface::timerIdle) until
+    // the frame goes; nothing without a window.
+    void startTimer();
 
     // Paints the frame as a window would, into straight RGBA rows stride
     // bytes apart; false when it cannot.
     bool render(std::uint8_t* rgba, std::size_t stride);
 
 private:
+    platform::TimerTurn timerTurn() override;
     void paint(CDrawContext& context, const CRect& updateArea) override;
     CMouseEventResult mouseDown(CPoint where, std::int32_t buttons) override;
     void mouseUp(CPoint where, std::int32_t buttons) override;

@@ -12,9 +12,20 @@
 
 namespace platform {
 
+// What a turn of a window's own timer tells the window: whether the work
+// could run now (if not, it is tried again shortly), and in how many
+// milliseconds it wants its next turn.
+struct TimerTurn {
+    bool ran = true;
+    int nextInMs = 0;
+};
+
 // The frame's side of a window.
 class WindowClient {
 public:
+    // The work of a timer turn, on the window's thread (Windows) or on a
+    // thread of the window's own (X11), while the timer runs.
+    virtual TimerTurn timerTurn() = 0;
     virtual ~WindowClient() = default;
     // Draws the update area into a fresh context of the back buffer.
     virtual void paint(CDrawContext& context, const CRect& updateArea) = 0;
@@ -31,6 +42,11 @@ public:
     virtual void invalidate(const CRect& area) = 0;
     // Handles pending window events where the host gives no event loop.
     virtual void idle() = 0;
+    // Starts and stops the window's own timer, which gives the client its
+    // turns whether or not the host idles the editor. Stopping waits for a
+    // turn in progress; the window stops it when it goes.
+    virtual void startTimer() = 0;
+    virtual void stopTimer() = 0;
     // The system's handle: an HWND, or an X11 Window id.
     virtual void* handle() const = 0;
 };

@@ -1,23 +1,28 @@
 // Catches the X errors of one connection around requests that can fail (a
 // window id from elsewhere, a window that may be gone), which Xlib's default
 // handler would answer by ending the process. Errors of other connections go
-// on to the handler there was, which is put back afterwards. One thread.
+// on to the handler there was, which is put back afterwards. The handler is
+// the whole process's and editors are driven from more than one thread, so
+// one trap at a time is set.
 #pragma once
 
 #include <X11/Xlib.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace platform {
 
 class X11ErrorTrap {
 public:
-    explicit X11ErrorTrap(Display* display) : display(display) {
-        active() = this;
+    explicit X11ErrorTrap(Display* display) : held(Setting()), display(display) {
         previous = XSetErrorHandler(&X11ErrorTrap::record);
+        active() = this;
     }
     ~X11ErrorTrap() {
         XSync(display, False);
-        XSetErrorHandler(previous);
         active() = nullptr;
+        XSetErrorHandler(previous);
     }
     X11ErrorTrap(const X11ErrorTrap&) = delete;
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
@@ -29,8 +34,13 @@ public:
     }
 
 private:
-    static X11ErrorTrap*& active() {
-        static thread_local X11ErrorTrap* trap = nullptr;
+    static std::recursive_mutex& Setting() {
+        static std::recursive_mutex setting;
+        return setting;
+    }
+    // Read by whichever thread an error reaches.
+    static std::atomic<X11ErrorTrap*>& active() {
+        static std::atomic<X11ErrorTrap*> trap{nullptr};
         return trap;
     }
     static int record(Display* where, XErrorEvent* event) {
@@ -42,6 +52,7 @@ private:
         return trap && trap->previous ? trap->previous(where, event) : 0;
     }
 
+    std::lock_guard<std::recursive_mutex> held;
     Display* display;
     XErrorHandler previous = nullptr;
     bool error = false;

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -120,15 +122,86 @@ TEST_F(EditorInHost, ShowsThePictureThePlugInPaints) {
     EXPECT_NE(shot.at(390, 200), 0xFFFFFFu);
 }
 
-// Idle every 10 ms, as hosts do: the effect asks for 30 frames a second,
-// so 25 to 30 come, fewer on a slow machine.
-TEST_F(EditorInHost, IdleRepaintsAtTheFrameRate) {
+// Over two seconds of a host's event loop, which idles the first editor's
+// host every idleEvery (never when zero), how many paints each editor's
+// window showed.
+std::vector<int> PaintsInTwoSeconds(mv::host::TestHost& host, const std::vector<void*>& editors,
+                                    std::chrono::milliseconds idleEvery) {
+    PumpEvents(50);  // the first paints of new windows
+    std::vector<std::unique_ptr<PaintWatch>> watches;
+    for (void* editor : editors) {
+        watches.push_back(std::make_unique<PaintWatch>(editor));
+        watches.back()->mark();
+    }
+    std::vector<int> paints(editors.size(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto nextIdle = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        if (idleEvery.count() > 0 && std::chrono::steady_clock::now() >= nextIdle) {
+            host.dispatch(effEditIdle);
+            nextIdle += idleEvery;
+        }
+        PumpEvents(1);
+        for (std::size_t i = 0; i < watches.size(); ++i) {
+            if (watches[i]->paintedSinceMark()) {
+                ++paints[i];
+                watches[i]->mark();
+            }
+        }
+    }
+    return paints;
+}
+
+// 27 to 30 frames a second (the frame timer's rule of more than 1000 / 30
+// ms between frames); but on X11 a paint that lands between a look and the
+// next mark is not seen, and the sanitizers' slower paints miss a frame now
+// and then: a few in two seconds.
+void ExpectTheFrameRate(int paintsInTwoSeconds) {
+    EXPECT_GE(paintsInTwoSeconds, 2 * 27 - 4);
+    EXPECT_LE(paintsInTwoSeconds, 2 * 30);
+}
+
+// The editor repaints at the frame timer's rate whether the host idles it
+// every 10 ms, every 100 ms or never; the window system's events are
+// handled all the while, as a host's event loop does.
+class EditorPacing : public EditorInHost, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EditorPacing, PaintsAtTheFrameRateWhateverTheHostsIdle) {
     void* editor = open();
     ASSERT_NE(editor, nullptr);
-    const int repaints = repaintsIn(editor, std::chrono::seconds(1));
-    RecordProperty("paints_in_one_second", repaints);
-    EXPECT_GE(repaints, 10);
-    EXPECT_LE(repaints, 45);
+    const int paints = PaintsInTwoSeconds(host, {editor}, std::chrono::milliseconds(GetParam()))[0];
+    RecordProperty("paints_in_two_seconds", paints);
+    ExpectTheFrameRate(paints);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostIdles, EditorPacing, ::testing::Values(10, 100, 0),
+                         [](const ::testing::TestParamInfo<int>& idle) {
+                             return idle.param ? "Every" + std::to_string(idle.param) + "ms"
+                                               : std::string("Never");
+                         });
+
+// Two instances' editors open at once, in windows of their own, and the
+// host never idles either: each keeps the frame timer's rate.
+TEST_F(EditorInHost, TwoEditorsOpenAtOnceEachKeepTheFrameRate) {
+#ifdef _WIN32
+    GTEST_SKIP() << "both paint on the host's one window thread, and under wine a GDI+ paint "
+                    "takes more than 20 ms";
+#endif
+    HostWindow otherWindow{750, 100, 450, 450};  // beside the first
+    mv::host::TestHost other;
+    ASSERT_NE(other.instantiate(mv::test::ThePlugin()), nullptr);
+    other.startLikeARealHost(44100.0f, 512);
+    void* editor = open();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(other.dispatch(effEditOpen, 0, 0, otherWindow.handle()), 1);
+    ASSERT_EQ(otherWindow.children().size(), 1u);
+    const std::vector<int> paints =
+        PaintsInTwoSeconds(host, {editor, otherWindow.children()[0]}, {});
+    RecordProperty("paints_in_two_seconds",
+                   std::to_string(paints[0]) + " and " + std::to_string(paints[1]));
+    ExpectTheFrameRate(paints[0]);
+    ExpectTheFrameRate(paints[1]);
+    other.dispatch(effEditClose);
 }
 
 TEST_F(EditorInHost, ClosedAndOpenedAgainItPaintsAgain) {

@@ -11,6 +11,7 @@ struct NullWindowClient : platform::WindowClient {
     CMouseEventResult mouseDown(CPoint, std::int32_t) override { return kMouseEventHandled; }
     void mouseUp(CPoint, std::int32_t) override {}
     void mouseMoved(CPoint, std::int32_t) override {}
+    platform::TimerTurn timerTurn() override { return {}; }
 };
 
 }  // namespace mv::test

@@ -1,7 +1,8 @@
 // One instance driven from three threads at once, as hosts do: an audio
 // thread processing blocks, a control thread saving and loading the state
 // (and later suspending and resuming), and an editor thread stepping the
-// histories as drawn frames do.
+// histories as drawn frames do; at last with the editor open in a window,
+// whose own timer paints from a thread of its own on Linux.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "effect_probe.h"
 #include "platform/gui/platform_window.h"
 #include "shell/render_request.h"
+#include "tools/os/host_window.h"
 
 namespace {
 
@@ -225,4 +228,36 @@ TEST(ThreadStress, AWindowPaintAndRenderRequestsAtOnceEachGetTheirWholePicture) 
     EXPECT_GT(renders, 0);
     EXPECT_EQ(wholeWindowPaints, windowPaints);
     EXPECT_EQ(wholeRenders, renders);
+}
+
+// The editor open in a real window, painted by its own timer, while audio
+// runs, the state is saved and loaded, render requests come and the host
+// idles the editor and handles its window's events; then the effect is
+// closed with the editor still open and its timer running.
+TEST(ThreadStress, AnOpenEditorsTimerWhileAllElseRunsThenTheEffectCloses) {
+    mv::host::HostWindow window(0, 0, 400, 400);
+    if (!window.ok()) {
+        GTEST_SKIP() << "no window system";
+    }
+    auto instance = std::make_unique<EffectInstance>();
+    instance->resume();
+    ASSERT_EQ(instance->dispatch(effEditOpen, 0, 0, window.handle()), 1);
+    std::vector<unsigned char> pixels(400 * 400 * 4);
+    RenderEditorRequest request = RenderRequestInto(pixels.data(), pixels.size(), 400, 400);
+    RunThreeThreads(
+        *instance,
+        [&] {
+            void* data = nullptr;
+            VstIntPtr size = instance->dispatch(effGetChunk, 0, 0, &data);
+            std::vector<unsigned char> saved(static_cast<const unsigned char*>(data),
+                                             static_cast<const unsigned char*>(data) + size);
+            instance->dispatch(effSetChunk, 0, size, saved.data());
+            instance->dispatch(effVendorSpecific, kRenderEditorRequest, 0, &request);
+        },
+        [&] {
+            instance->dispatch(effEditIdle);
+            mv::host::PumpEvents(1);
+        });
+    instance.reset();
+    EXPECT_TRUE(window.children().empty());
 }

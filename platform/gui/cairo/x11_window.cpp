@@ -3,7 +3,8 @@
 // idle() reads its events; each paint draws into a cairo image surface (the
 // back buffer) and copies the painted area to the window: through memory
 // shared with the X server where it can reach ours (MIT-SHM), otherwise
-// through the connection.
+// through the connection. Its timer turns come from the process's pacing
+// thread, which also wakes for the connection's events.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "platform/gui/cairo/cairo_draw_context.h"
+#include "platform/gui/cairo/pacing_thread.h"
 #include "platform/gui/platform_window.h"
 #include "platform/os/x11_error_trap.h"
 
@@ -143,11 +145,12 @@ cairo_surface_t* BackBuffer(SharedPixels& shared, int width, int height) {
         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
 }
 
-class X11Window : public Window {
+class X11Window : public Window, private PacedWindow {
 public:
     X11Window(Display* display, ::Window window, const XWindowAttributes& attributes,
               WindowClient& client)
         : display(display),
+          connectionNumber(ConnectionNumber(display)),
           window(window),
           width(attributes.width),
           height(attributes.height),
@@ -187,6 +190,7 @@ public:
     }
 
     ~X11Window() override {
+        stopTimer();
         if (windowSurface) {
             // cairo's resources of the connection go before the connection.
             cairo_device_t* device =
@@ -234,7 +238,19 @@ public:
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
     }
 
+    void startTimer() override { paced = paced || StartPacing(*this); }
+
+    void stopTimer() override {
+        if (paced) {
+            StopPacing(*this);
+            paced = false;
+        }
+    }
+
 private:
+    int connection() const override { return connectionNumber; }
+    TimerTurn turn() override { return client.timerTurn(); }
+
     void dispatch(const XEvent& event) {
         switch (event.type) {
             case Expose: {
@@ -323,6 +339,7 @@ private:
     }
 
     Display* display;
+    const int connectionNumber;
     ::Window window;
     int width;
     int height;
@@ -334,6 +351,7 @@ private:
     cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo-xlib
     CRect dirty;                               // the area waiting for a paint
     bool alive = true;
+    bool paced = false;  // given turns by the pacing thread
 };
 
 }  // namespace

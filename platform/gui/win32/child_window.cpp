@@ -1,6 +1,11 @@
 // The editor's child HWND: WM_PAINT (and WM_PRINTCLIENT) draw through GDI+
 // into a 32-bit DIB section, which is then copied to the window; mouse
 // messages go to the frame, with the mouse captured during a handled press.
+// Its timer is a window timer, set anew at each turn for the client's next
+// one; WM_TIMER comes on the window's own thread.
+#include <windows.h>
+
+#include <mmsystem.h>
 #include <windowsx.h>
 
 #include <cmath>
@@ -78,6 +83,7 @@ public:
     explicit ChildWindow(WindowClient& client) : client(client), module(win32::OwnModule()) {}
 
     ~ChildWindow() override {
+        stopTimer();
         if (window) {
             // Nothing reaches the client from here on.
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -118,6 +124,29 @@ public:
     // The host's message loop delivers paints and input on Windows.
     void idle() override {}
 
+    void startTimer() override {
+        if (timing || !window) {
+            return;
+        }
+        // Window timers fire on the system's timer ticks, 15.6 ms apart
+        // unless a program asks for finer ones: a turn due in 35 ms would
+        // come after 47. One millisecond while the editor runs.
+        timing = true;
+        timeBeginPeriod(1);
+        SetTimer(window, kTimerId, 0, nullptr);
+    }
+
+    void stopTimer() override {
+        if (!timing) {
+            return;
+        }
+        if (window) {
+            KillTimer(window, kTimerId);
+        }
+        timeEndPeriod(1);
+        timing = false;
+    }
+
     void* handle() const override { return window; }
 
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,6 +182,12 @@ public:
                 return release(kRButton, wParam, lParam);
             case WM_MOUSEMOVE:
                 client.mouseMoved(PointOf(lParam), ButtonsOf(wParam));
+                return 0;
+            case WM_TIMER:
+                if (wParam == kTimerId && timing) {
+                    TimerTurn turn = client.timerTurn();
+                    SetTimer(window, kTimerId, static_cast<UINT>(turn.nextInMs), nullptr);
+                }
                 return 0;
             default:
                 return DefWindowProcA(window, message, wParam, lParam);
@@ -250,6 +285,8 @@ private:
     win32::GdiplusSession session;
     HMODULE module;
     bool classHeld = false;
+    static constexpr UINT_PTR kTimerId = 1;
+    bool timing = false;
     HWND window = nullptr;
     HBITMAP buffer = nullptr;
     void* bufferBits = nullptr;

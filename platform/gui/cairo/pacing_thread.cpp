@@ -1,0 +1,175 @@
+#include "platform/gui/cairo/pacing_thread.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PacingThread {
+public:
+    PacingThread() : wakeUp(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (wakeUp >= 0) {
+            thread = std::thread([this] { run(); });
+        }
+    }
+
+    ~PacingThread() {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            quitting = true;
+        }
+        wake();
+        if (thread.joinable()) {
+            thread.join();
+        }
+        if (wakeUp >= 0) {
+            ::close(wakeUp);
+        }
+    }
+
+    PacingThread(const PacingThread&) = delete;
+    PacingThread& operator=(const PacingThread&) = delete;
+
+    bool add(PacedWindow& window) {
+        if (!thread.joinable()) {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> held(lock);
+            windows.push_back(Paced{&window, Clock::now(), true});
+        }
+        wake();
+        return true;
+    }
+
+    void remove(PacedWindow& window) {
+        std::unique_lock<std::mutex> held(lock);
+        windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                     [&](const Paced& paced) { return paced.window == &window; }),
+                      windows.end());
+        wake();  // its connection is no longer waited on
+        turnEnded.wait(held, [&] { return inTurn != &window; });
+    }
+
+private:
+    struct Paced {
+        PacedWindow* window;
+        Clock::time_point due;
+        bool watchEvents;  // false after a turn that could not run
+    };
+
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(wakeUp, &one, sizeof one);
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> held(lock);
+        while (!quitting) {
+            runDueTurns(held);
+            waitForWork(held);
+        }
+    }
+
+    std::vector<Paced>::iterator find(PacedWindow* window) {
+        return std::find_if(windows.begin(), windows.end(),
+                            [window](const Paced& paced) { return paced.window == window; });
+    }
+
+    // Runs the turns that are due, the longest due first, without the lock:
+    // a turn may take a while, and others come and go meanwhile.
+    void runDueTurns(std::unique_lock<std::mutex>& held) {
+        for (;;) {
+            auto next =
+                std::min_element(windows.begin(), windows.end(),
+                                 [](const Paced& a, const Paced& b) { return a.due < b.due; });
+            if (quitting || next == windows.end() || next->due > Clock::now()) {
+                return;
+            }
+            PacedWindow* window = next->window;
+            inTurn = window;
+            held.unlock();
+            const TimerTurn turn = window->turn();
+            held.lock();
+            inTurn = nullptr;
+            turnEnded.notify_all();
+            auto paced = find(window);
+            if (paced != windows.end()) {
+                paced->due = Clock::now() + std::chrono::milliseconds(turn.nextInMs);
+                paced->watchEvents = turn.ran;
+            }
+        }
+    }
+
+    // Sleeps until a watched connection has events, the next turn is due or
+    // the thread is woken; a connection with events makes its window due.
+    void waitForWork(std::unique_lock<std::mutex>& held) {
+        if (quitting) {
+            return;
+        }
+        waits.assign(1, pollfd{wakeUp, POLLIN, 0});
+        watched.clear();
+        int timeoutMs = -1;  // parked: nothing is due until a window comes
+        const Clock::time_point now = Clock::now();
+        for (const Paced& paced : windows) {
+            auto until = std::chrono::ceil<std::chrono::milliseconds>(paced.due - now).count();
+            int dueInMs = static_cast<int>(std::max<decltype(until)>(until, 0));
+            timeoutMs = timeoutMs < 0 ? dueInMs : std::min(timeoutMs, dueInMs);
+            if (paced.watchEvents) {
+                waits.push_back(pollfd{paced.window->connection(), POLLIN, 0});
+                watched.push_back(paced.window);
+            }
+        }
+        held.unlock();
+        poll(waits.data(), waits.size(), timeoutMs);
+        std::uint64_t count = 0;
+        [[maybe_unused]] ssize_t read = ::read(wakeUp, &count, sizeof count);
+        held.lock();
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            auto paced = find(watched[i]);
+            if (waits[i + 1].revents != 0 && paced != windows.end()) {
+                paced->due = Clock::now();
+            }
+        }
+    }
+
+    const int wakeUp;  // an eventfd that cuts the thread's sleep short
+    std::mutex lock;
+    std::condition_variable turnEnded;
+    std::vector<Paced> windows;         // under the lock
+    PacedWindow* inTurn = nullptr;      // under the lock
+    bool quitting = false;              // under the lock
+    std::vector<pollfd> waits;          // the thread's own, kept between sleeps
+    std::vector<PacedWindow*> watched;  // the windows of waits[1...]
+    std::thread thread;
+};
+
+PacingThread& ThePacingThread() {
+    static PacingThread pacing;
+    return pacing;
+}
+
+}  // namespace
+
+bool StartPacing(PacedWindow& window) {
+    return ThePacingThread().add(window);
+}
+
+void StopPacing(PacedWindow& window) {
+    ThePacingThread().remove(window);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// One thread gives every open X11 window of the process its timer turns: it
+// sleeps until a window's connection has events, the earliest turn is due,
+// or a window comes or goes. It starts with the first window's timer and
+// then stays, parked while no window is paced, for the rest of the process
+// (the plug-in module is never unloaded), so that editors opened and closed
+// again and again cost no thread, and no memory arena, each time.
+#pragma once
+
+#include "platform/gui/platform_window.h"
+
+namespace platform {
+
+// What the pacing thread needs of a window.
+class PacedWindow {
+public:
+    // The display connection's descriptor, readable when events wait.
+    virtual int connection() const = 0;
+    // A turn of the window's timer, on the pacing thread.
+    virtual TimerTurn turn() = 0;
+
+protected:
+    ~PacedWindow() = default;
+};
+
+// Gives the window turns from now on, the first at once; false when the
+// thread cannot run (the host's idle then still drives the window).
+bool StartPacing(PacedWindow& window);
+// No turn of the window comes after this returns: it waits for one in
+// progress. Never call it from a turn.
+void StopPacing(PacedWindow& window);
+
+}  // namespace platform
