@@ -34,6 +34,9 @@ public:
 
     void mark();
     bool paintedSinceMark();
+    // How long the window's paints took on average while watched, where the
+    // test's thread runs them (Win32); 0 where it cannot tell (X11).
+    double meanPaintMilliseconds() const;
 
 private:
     struct State;

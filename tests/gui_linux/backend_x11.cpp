@@ -44,6 +44,11 @@ bool PaintWatch::paintedSinceMark() {
     return PixelOf(state->window, 390, 200) != 0xFFFFFFu;
 }
 
+// The editor paints on its pacing thread.
+double PaintWatch::meanPaintMilliseconds() const {
+    return 0;
+}
+
 // X11 shows the very pixels painted off screen.
 const CaptureTolerance kCaptureTolerance{120, 110, 0};
 

@@ -37,6 +37,11 @@ bool PaintWatch::paintedSinceMark() {
     return state->counter.paints() > state->marked;
 }
 
+double PaintWatch::meanPaintMilliseconds() const {
+    const int paints = state->counter.paints();
+    return paints > 0 ? state->counter.millisecondsPainting() / paints : 0;
+}
+
 // Wine's GDI+ may round a channel of a few pixels differently from the
 // picture painted off screen.
 const CaptureTolerance kCaptureTolerance{130, 120, 400};

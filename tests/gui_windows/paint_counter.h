@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 namespace mv::test {
 
-// Counts the WM_PAINT messages a window receives, by subclassing it.
+// Counts the WM_PAINT messages a window receives, and the time their
+// handling takes, by subclassing it.
 class PaintCounter {
 public:
     explicit PaintCounter(HWND window) : window(window) {
@@ -24,16 +27,21 @@ public:
     PaintCounter& operator=(const PaintCounter&) = delete;
 
     int paints() const { return count; }
+    double millisecondsPainting() const { return painting.count(); }
 
 private:
     static constexpr const char* kProperty = "MvPaintCounter";
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = static_cast<PaintCounter*>(GetPropA(window, kProperty));
+        WNDPROC next = self->original;
         if (message == WM_PAINT) {
             ++self->count;
+            const auto start = std::chrono::steady_clock::now();
+            LRESULT result = CallWindowProcA(next, window, message, wParam, lParam);
+            self->painting += std::chrono::steady_clock::now() - start;
+            return result;
         }
-        WNDPROC next = self->original;
         if (message == WM_NCDESTROY) {
             // The window goes: hand it back before its last message.
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
@@ -45,6 +53,7 @@ private:
     HWND window;
     WNDPROC original = nullptr;
     int count = 0;
+    std::chrono::duration<double, std::milli> painting{0};
 };
 
 }  // namespace mv::test
