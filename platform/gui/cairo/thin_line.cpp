@@ -7,35 +7,27 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kRedBlue = 0x00FF00FF;
 constexpr std::uint8_t kMostOpaqueSlanted = 127;
+constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FF;
 
-// Each of the two channels in the red-blue lanes of lanes times a / 255,
-// rounded as pixman rounds.
-std::uint32_t MulLanes(std::uint32_t lanes, std::uint32_t a) {
-    std::uint32_t t = lanes * a + 0x00800080;
-    return (((t >> 8) & kRedBlue) + t) >> 8 & kRedBlue;
+// A pixel's four channels in 16-bit lanes: blue, red, green, alpha.
+std::uint64_t Spread(std::uint32_t pixel) {
+    return (pixel & 0x00FF00FFu) | static_cast<std::uint64_t>(pixel >> 8 & 0x00FF00FFu) << 32;
 }
 
-// The two lanes of a and b added, each saturating at 255.
-std::uint32_t AddLanes(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t t = a + b;
-    t |= 0x01000100 - ((t >> 8) & 0x00010001);
-    return t & kRedBlue;
+std::uint32_t Gather(std::uint64_t lanes) {
+    return static_cast<std::uint32_t>(lanes & 0x00FF00FFu) |
+           static_cast<std::uint32_t>(lanes >> 32 & 0x00FF00FFu) << 8;
 }
 
-// Every channel of a premultiplied pixel times a / 255.
-std::uint32_t Scale(std::uint32_t pixel, std::uint32_t a) {
-    return MulLanes(pixel & kRedBlue, a) | MulLanes(pixel >> 8 & kRedBlue, a) << 8;
+// Each lane times a / 255, rounded as pixman rounds.
+std::uint64_t Scale(std::uint64_t lanes, std::uint32_t a) {
+    std::uint64_t t = lanes * a + 0x0080008000800080;
+    return (((t >> 8) & kLanes) + t) >> 8 & kLanes;
 }
 
-// source over destination, both premultiplied.
-std::uint32_t Over(std::uint32_t source, std::uint32_t destination) {
-    std::uint32_t keep = 255 - (source >> 24);
-    std::uint32_t rb = AddLanes(source & kRedBlue, MulLanes(destination & kRedBlue, keep));
-    std::uint32_t ag =
-        AddLanes(source >> 8 & kRedBlue, MulLanes(destination >> 8 & kRedBlue, keep));
-    return rb | ag << 8;
+std::uint32_t AlphaOf(std::uint64_t lanes) {
+    return static_cast<std::uint32_t>(lanes >> 48);
 }
 
 // A colour channel premultiplied as cairo hands a solid colour to pixman:
@@ -96,10 +88,10 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
     left = clip.left;
     right = clip.right;
     cells.resize(static_cast<std::size_t>(right - left));
-    std::uint32_t premultiplied = static_cast<std::uint32_t>(color.alpha) << 24 |
+    std::uint64_t source = Spread(static_cast<std::uint32_t>(color.alpha) << 24 |
                                   Premultiplied(color.red, color.alpha) << 16 |
                                   Premultiplied(color.green, color.alpha) << 8 |
-                                  Premultiplied(color.blue, color.alpha);
+                                  Premultiplied(color.blue, color.alpha));
     int firstRow = std::max(clip.top, Floor(top));
     int endRow = std::min(clip.bottom, Floor(bottom) + 1);
     for (int y = firstRow; y < endRow; ++y) {
@@ -116,43 +108,58 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
             }
         }
         if (touchedTo >= touchedFrom) {
-            blendRow(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride, premultiplied);
+            blendRow(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride, source);
         }
     }
     return true;
 }
 
-// The signed area an edge piece of a row leaves to its right, spread over
-// the cells it crosses so that the running sum along the row is each
-// cell's coverage. The piece runs from x0 to x1 over height (negative
-// upwards).
-void ThinLineRaster::addEdge(double x0, double x1, float height) {
-    double low = std::min(x0, x1);
-    double high = std::max(x0, x1);
-    int first = Floor(low);
-    int end = -Floor(-high);
+namespace {
+
+// Spreads the signed area an edge piece of a row leaves to its right over
+// the cells from first to end that it crosses, so that the running sum
+// along the row is each cell's coverage: within one cell, by where it
+// crosses it; across several, a triangle's area to the first and the last
+// and an even strip to those in between. The piece runs from x0 to x1 over
+// height (negative upwards).
+template <typename Add>
+void SpreadPiece(double x0, double x1, float height, int first, int end, Add add) {
     if (end <= first + 1) {
         auto within = static_cast<float>((x0 + x1) / 2 - first);
         add(first, height * (1 - within));
         add(first + 1, height * within);
         return;
     }
-    // The piece's share of each cell it crosses: a triangle in the first
-    // and the last, an even strip in between.
-    auto perCell = static_cast<float>(1 / (high - low));
-    auto firstPart = static_cast<float>(low - first);
+    auto perCell = static_cast<float>(1 / std::abs(x1 - x0));
+    auto firstPart = static_cast<float>(std::min(x0, x1) - first);
     float firstArea = perCell * (1 - firstPart) * (1 - firstPart) / 2;
-    auto lastPart = static_cast<float>(high - end + 1);
+    auto lastPart = static_cast<float>(std::max(x0, x1) - end + 1);
     float lastArea = perCell * lastPart * lastPart / 2;
-    add(first, height * firstArea);
     float sum = perCell * (1.5f - firstPart);
+    add(first, height * firstArea);
     add(first + 1, height * (sum - firstArea));
-    for (int x = first + 2; x < end - 1; ++x) {
-        add(x, height * perCell);
-        sum += perCell;
-    }
+    for (int x = first + 2; x < end - 1; ++x) add(x, height * perCell);
+    sum += perCell * static_cast<float>(std::max(end - first - 3, 0));
     add(end - 1, height * (1 - sum - lastArea));
     add(end, height * lastArea);
+}
+
+}  // namespace
+
+void ThinLineRaster::addEdge(double x0, double x1, float height) {
+    int first = Floor(std::min(x0, x1));
+    int end = std::max(-Floor(-std::max(x0, x1)), first + 1);
+    if (first < left || end >= right) {
+        SpreadPiece(x0, x1, height, first, end, [this](int x, float area) { add(x, area); });
+        return;
+    }
+    // All within the clip: the cells as they are.
+    touchedFrom = std::min(touchedFrom, first - left);
+    touchedTo = std::max(touchedTo, end - left);
+    float* row = cells.data();
+    int offset = left;
+    SpreadPiece(x0, x1, height, first, end,
+                [row, offset](int x, float area) { row[x - offset] += area; });
 }
 
 void ThinLineRaster::add(int x, float area) {
@@ -167,7 +174,10 @@ void ThinLineRaster::add(int x, float area) {
     touchedTo = std::max(touchedTo, cell);
 }
 
-void ThinLineRaster::blendRow(std::uint32_t* row, std::uint32_t premultiplied) {
+// Blends the solid source over each pixel by its coverage: the source
+// scaled by the coverage, over the pixel. A premultiplied source over a
+// pixel stays within 255 in every channel, so the sums need no clamp.
+void ThinLineRaster::blendRow(std::uint32_t* row, std::uint64_t source) {
     float sum = 0;
     for (int cell = touchedFrom; cell <= touchedTo; ++cell) {
         sum += cells[static_cast<std::size_t>(cell)];
@@ -177,8 +187,9 @@ void ThinLineRaster::blendRow(std::uint32_t* row, std::uint32_t premultiplied) {
             continue;
         }
         std::uint32_t& pixel = row[left + cell];
-        std::uint32_t source = coverage == 255 ? premultiplied : Scale(premultiplied, coverage);
-        pixel = source >> 24 == 255 ? source : Over(source, pixel);
+        std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
+        std::uint32_t keep = 255 - AlphaOf(covered);
+        pixel = Gather(keep == 0 ? covered : covered + Scale(Spread(pixel), keep));
     }
 }
 

@@ -48,9 +48,12 @@ private:
         float direction;
     };
 
+    // Adds an edge piece of the current row, from x0 to x1 over height.
     void addEdge(double x0, double x1, float height);
+    // Adds area to a cell, one left of the clip to its first cell and one
+    // right of it to none.
     void add(int x, float area);
-    void blendRow(std::uint32_t* row, std::uint32_t premultiplied);
+    void blendRow(std::uint32_t* row, std::uint64_t source);
 
     std::vector<float> cells;  // area sums of a row, from the clip's left edge; zero between rows
     int left = 0;
