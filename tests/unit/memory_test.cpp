@@ -53,3 +53,17 @@ TEST(Memory, CellsKeepTheirPlaceWhileOtherBlocksAreMade) {
     EXPECT_EQ(runtime.MemoryAt(7, 0), 3);
     EXPECT_EQ(runtime.MemoryAt(65536.0 * 40, 0), 40);
 }
+
+TEST(Memory, CellsOnEitherSideOfPageEdgesAreTheirOwn) {
+    TRunel runtime;
+    const double cells[] = {0, 511, 512, 1023, 1024, 65023, 65024, 65535, -65536, -65025, -1};
+    for (double cell : cells) {
+        runtime.MemoryAt(cell, 0) = cell + 0.5;
+    }
+    for (double cell : cells) {
+        EXPECT_EQ(runtime.MemoryAt(cell, 0), cell + 0.5) << cell;
+    }
+    for (double untouched : {1.0, 510.0, 513.0, 1025.0, 65534.0, -65535.0, -2.0}) {
+        EXPECT_EQ(runtime.MemoryAt(untouched, 0), 0) << untouched;
+    }
+}
