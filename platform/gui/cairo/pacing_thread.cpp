@@ -1,5 +1,6 @@
 #include "platform/gui/cairo/pacing_thread.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -62,6 +63,14 @@ public:
                       windows.end());
         wake();  // its connection is no longer waited on
         turnEnded.wait(held, [&] { return inTurn != &window; });
+        const bool last = windows.empty();
+        held.unlock();
+        if (last) {
+            // What the thread's paints freed stays in its own malloc arena;
+            // handed back when the last editor closes, so that editors
+            // opened and closed again and again keep no more each time.
+            malloc_trim(0);
+        }
     }
 
 private:
