@@ -1,8 +1,8 @@
 // The Windows DLL loaded, its editor opened in a window, painted and closed,
 // and the DLL unloaded, over and over in one process, as a host that scans
 // or reloads plug-ins does: each unload gives back what the load and the
-// editor took (heap, working set, GDI and USER objects, threads, the window
-// class), and no message or timer reaches the unloaded code. Instances made
+// editor took (heap, working set, handles, GDI and USER objects, threads,
+// the window class), and no message or timer reaches the unloaded code. Instances made
 // and closed within one load keep nothing either.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -43,12 +43,16 @@ struct Held {
     std::size_t workingSet;
     int gdiObjects;
     int userObjects;  // 0 under wine, which does not count them
+    int handles;
     int threads;
 };
 
 Held HeldNow() {
-    return Held{mv::host::HeapBytesInUse(), mv::host::ResidentBytes(), GdiObjects(),
+    return Held{mv::host::HeapBytesInUse(),
+                mv::host::ResidentBytes(),
+                GdiObjects(),
                 static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)),
+                mv::host::OpenHandleCount(),
                 mv::host::ThreadCount()};
 }
 
@@ -84,6 +88,9 @@ HMODULE LoadPaintUnload(void* parent) {
 TEST(PluginUnload, TwentyCyclesGiveBackWhatTheyTook) {
     mv::host::HostWindow window(0, 0, 400, 400);
     ASSERT_TRUE(window.ok()) << "no window system";
+    // Audio hosts have the multimedia library loaded for good; under wine,
+    // each load and unload of it with the DLL keeps a dozen handles.
+    const HMODULE multimedia = LoadLibraryA("winmm.dll");
     // The first cycles fill what the process keeps once: wine's font and
     // GDI+ caches, the window system's tables.
     for (int cycle = 0; cycle < kWarmUpCycles; ++cycle) {
@@ -101,6 +108,7 @@ TEST(PluginUnload, TwentyCyclesGiveBackWhatTheyTook) {
         const Held now = HeldNow();
         ASSERT_EQ(now.gdiObjects, before.gdiObjects) << "cycle " << cycle;
         ASSERT_EQ(now.userObjects, before.userObjects) << "cycle " << cycle;
+        ASSERT_EQ(now.handles, before.handles) << "cycle " << cycle;
         ASSERT_EQ(now.threads, before.threads) << "cycle " << cycle;
         EXPECT_TRUE(window.children().empty()) << "cycle " << cycle;
     }
@@ -110,13 +118,14 @@ TEST(PluginUnload, TwentyCyclesGiveBackWhatTheyTook) {
         static_cast<long long>(after.workingSet) - static_cast<long long>(before.workingSet);
     std::printf(
         "after %d cycles: heap %zu -> %zu bytes, working set %zu -> %zu bytes, "
-        "GDI objects %d, USER objects %d, threads %d\n",
+        "handles %d, GDI objects %d, USER objects %d, threads %d\n",
         kCycles, before.heapBytes, after.heapBytes, before.workingSet, after.workingSet,
-        after.gdiObjects, after.userObjects, after.threads);
+        after.handles, after.gdiObjects, after.userObjects, after.threads);
     // Nothing stays on the heaps; the working set moves by some pages as
     // wine maps and unmaps the libraries.
     EXPECT_LT(heapGrowth, 4 * 1024) << heapGrowth << " bytes";
     EXPECT_LT(workingSetGrowth, 256 * 1024) << workingSetGrowth << " bytes";
+    FreeLibrary(multimedia);
 }
 
 // Within one load: an instance's locks are handed back with it (the
