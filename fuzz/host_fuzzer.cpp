@@ -48,8 +48,9 @@ constexpr char kUntouched = 'Z';
 
 // What one input may ask for at most; steps beyond it do nothing. A paint or
 // a save costs a hundred cheap steps, and an input of 4 KiB could ask for two
-// thousand of them; a few reach every path they have.
-constexpr int kMaxPaints = 8;
+// thousand of them. Saves and frames take no other path when repeated; the
+// glow's phase wraps only at the 90th paint of a session.
+constexpr int kMaxPaints = 96;
 constexpr int kMaxSaves = 8;
 constexpr VstInt32 kMaxFramesPerInput = 8 * kMaxFrames;
 
