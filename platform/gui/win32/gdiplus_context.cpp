@@ -314,6 +314,44 @@ bool GdiplusDrawContext::fillOpaquePixels(const CRect& rect) {
     return true;
 }
 
+// An opaque image drawn 1:1 comes out as its own pixels: copied straight
+// into the pixels it costs a fraction of GDI+'s drawing (a hundredth under
+// wine, whose GDI+ blends pixel by pixel).
+bool GdiplusDrawContext::copyOpaquePixels(const PixelImage& image, const ImageRegion& region) {
+    // The region within the clip; wide arithmetic, as the destination may
+    // lie anywhere.
+    const long long left = std::max<long long>(clip.left, region.destinationX);
+    const long long top = std::max<long long>(clip.top, region.destinationY);
+    const long long right =
+        std::min<long long>(clip.right, static_cast<long long>(region.destinationX) + region.width);
+    const long long bottom = std::min<long long>(
+        clip.bottom, static_cast<long long>(region.destinationY) + region.height);
+    if (!bits) {
+        return false;
+    }
+    if (left >= right || top >= bottom) {
+        return true;  // nothing of it is seen
+    }
+    auto sourceRow = [&](long long y) {
+        return image.pixels.data() +
+               (region.sourceY + (y - region.destinationY)) * static_cast<long long>(image.width) +
+               region.sourceX + (left - region.destinationX);
+    };
+    for (long long y = top; y < bottom; ++y) {
+        const std::uint32_t* from = sourceRow(y);
+        if (!std::all_of(from, from + (right - left),
+                         [](std::uint32_t pixel) { return pixel >> 24 == 0xFF; })) {
+            return false;
+        }
+    }
+    flush();
+    for (long long y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+        std::copy_n(sourceRow(y), right - left, row + left);
+    }
+    return true;
+}
+
 void GdiplusDrawContext::clipToPixels(int left, int top, int right, int bottom) {
     clip = PixelBox{std::clamp(left, 0, width), std::clamp(top, 0, height),
                     std::clamp(right, 0, width), std::clamp(bottom, 0, height)};
@@ -528,6 +566,10 @@ void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinat
     regionWidth = std::min(regionWidth, image.width - sourceX);
     regionHeight = std::min(regionHeight, image.height - sourceY);
     if (regionWidth <= 0 || regionHeight <= 0) {
+        return;
+    }
+    if (alpha == 255 && copyOpaquePixels(image, ImageRegion{destinationX, destinationY, sourceX,
+                                                            sourceY, regionWidth, regionHeight})) {
         return;
     }
 

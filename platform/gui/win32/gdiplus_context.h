@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gui/draw_context.h"
+#include "platform/gui/pixel_image.h"
 #include "platform/gui/win32/gdiplus_session.h"
 
 namespace platform::win32 {
@@ -70,6 +71,15 @@ private:
     // Writes an opaque fill of whole pixels straight into them; false, with
     // nothing drawn, where GDI+ must draw it.
     bool fillOpaquePixels(const CRect& rect);
+    // Where an image's pixels land, 1:1: width × height pixels from the
+    // source's (sourceX, sourceY) at the destination's (destinationX,
+    // destinationY), all within the image.
+    struct ImageRegion {
+        int destinationX, destinationY, sourceX, sourceY, width, height;
+    };
+    // Copies the region of an image straight into the pixels where all of
+    // it that is seen is opaque; false, with nothing drawn, where it is not.
+    bool copyOpaquePixels(const PixelImage& image, const ImageRegion& region);
     void useGeometryMode();
     void useTextMode(bool antialias);
     // The current font of the state, made on first use; null if GDI+ has none.
