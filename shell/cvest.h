@@ -87,8 +87,9 @@ private:
     VstInt32 midiWrite = 0;
     VstInt32 midiRead = 0;
     std::vector<CFontDesc*> fonts;  // each holds one reference
-    // Its pages take memory only once events arrive.
-    platform::ZeroedPages<VstMidiEvent> midiRing{kMidiRingSize};
+    // A slot is read only after an event is written into it; its pages take
+    // memory only once events arrive.
+    platform::KeptPages<VstMidiEvent> midiRing{kMidiRingSize};
     TVeSTCallbacks callbacks;
     platform::RecursiveMutex controlLock;
 };
