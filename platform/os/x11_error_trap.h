@@ -4,6 +4,11 @@
 // on to the handler there was, which is put back afterwards. The handler is
 // the whole process's and editors are driven from more than one thread, so
 // one trap at a time is set.
+//
+// A trap ends by waiting for the server's answers to its requests, so that
+// their errors reach it, unless it is told to leave them: they then reach
+// the next trap set on the connection, and every call that reads the
+// connection (events, replies, a sync) must be made under one.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,14 +18,21 @@
 
 namespace platform {
 
+enum class X11Answers { kAwaited, kLeftToTheNextTrap };
+
 class X11ErrorTrap {
 public:
-    explicit X11ErrorTrap(Display* display) : held(Setting()), display(display) {
+    explicit X11ErrorTrap(Display* display, X11Answers answers = X11Answers::kAwaited)
+        : held(Setting()), display(display), answers(answers) {
         previous = XSetErrorHandler(&X11ErrorTrap::record);
         active() = this;
     }
     ~X11ErrorTrap() {
-        XSync(display, False);
+        if (answers == X11Answers::kAwaited) {
+            XSync(display, False);
+        } else {
+            XFlush(display);
+        }
         active() = nullptr;
         XSetErrorHandler(previous);
     }
@@ -54,6 +66,7 @@ private:
 
     std::lock_guard<std::recursive_mutex> held;
     Display* display;
+    X11Answers answers;
     XErrorHandler previous = nullptr;
     bool error = false;
 };

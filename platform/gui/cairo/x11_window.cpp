@@ -3,7 +3,8 @@
 // idle() reads its events; each paint draws into a cairo image surface (the
 // back buffer) and copies the painted area to the window: through memory
 // shared with the X server where it can reach ours (MIT-SHM), otherwise
-// through the connection. Its timer turns come from the process's pacing
+// through the connection. A frame does not wait for the server's copy; the
+// next one waits, if it must, before it draws. Its timer turns come from the process's pacing
 // thread, which also wakes for the connection's events.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -183,6 +184,7 @@ public:
             image.blue_mask = 0xFF;
             XInitImage(&image);
             image.obdata = reinterpret_cast<char*>(shared->info());
+            copyDone = XShmGetEventBase(display) + ShmCompletion;
         } else {
             windowSurface =
                 cairo_xlib_surface_create(display, window, attributes.visual, width, height);
@@ -204,10 +206,13 @@ public:
         }
         cairo_surface_destroy(backBuffer);
         shared.reset();  // while the connection is open
-        if (alive) {
-            // The host may have destroyed its window, and ours with it, first.
+        {
+            // Also takes in the errors of a last copy not waited for: the
+            // host may have destroyed its window, and ours with it, first.
             X11ErrorTrap trap(display);
-            XDestroyWindow(display, window);
+            if (alive) {
+                XDestroyWindow(display, window);
+            }
         }
         XCloseDisplay(display);
     }
@@ -224,9 +229,8 @@ public:
     }
 
     void idle() override {
-        while (alive && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
+        XEvent event;
+        while (alive && nextEvent(event)) {
             dispatch(event);
         }
         if (alive && !dirty.isEmpty()) {
@@ -251,6 +255,17 @@ private:
     int connection() const override { return connectionNumber; }
     TimerTurn turn() override { return client.timerTurn(); }
 
+    // The next event that has come, if any. Read under a trap: the errors of
+    // the last copy, which no one waited for, come in with the events.
+    bool nextEvent(XEvent& event) {
+        X11ErrorTrap trap(display, X11Answers::kLeftToTheNextTrap);
+        if (XPending(display) == 0) {
+            return false;
+        }
+        XNextEvent(display, &event);
+        return true;
+    }
+
     void dispatch(const XEvent& event) {
         switch (event.type) {
             case Expose: {
@@ -273,8 +288,8 @@ private:
                     // X grabbed the pointer for us on the press; not wanted.
                     // Waits until the server has let go, so that no move
                     // made after this press is still sent to the window.
+                    X11ErrorTrap trap(display);
                     XUngrabPointer(display, press.time);
-                    XSync(display, False);
                 }
                 break;
             }
@@ -301,6 +316,9 @@ private:
                 }
                 break;
             default:
+                if (copying && event.type == copyDone && event.xany.serial >= copySerial) {
+                    copying = false;  // the server has read the back buffer
+                }
                 break;
         }
     }
@@ -309,21 +327,39 @@ private:
         CRect area{std::floor(dirty.left), std::floor(dirty.top), std::ceil(dirty.right),
                    std::ceil(dirty.bottom)};
         dirty = CRect{};
+        awaitTheLastCopy();
         {
             CairoDrawContext context(backBuffer);
             context.clipTo(area);
             client.paint(context, area);
         }
         cairo_surface_flush(backBuffer);
-        // Waits for the server, so the picture is on the screen on return.
-        X11ErrorTrap trap(display);
+        show(area);
+    }
+
+    // The server reads the shared back buffer after the request that shows
+    // it has returned. At the frame rate it has long finished when the next
+    // paint comes, and said so; otherwise a round trip makes sure (a copy to
+    // a window gone meanwhile answers with an error, not a completion).
+    void awaitTheLastCopy() {
+        if (copying) {
+            X11ErrorTrap trap(display);
+            copying = false;
+        }
+    }
+
+    void show(const CRect& area) {
         if (gc) {
+            // Sent, not waited for: an error reaches the next trap.
+            X11ErrorTrap trap(display, X11Answers::kLeftToTheNextTrap);
             auto x = static_cast<int>(area.left);
             auto y = static_cast<int>(area.top);
             auto w = static_cast<unsigned>(area.getWidth());
             auto h = static_cast<unsigned>(area.getHeight());
             if (shared->isAttached()) {
-                XShmPutImage(display, window, gc, &image, x, y, x, y, w, h, False);
+                copySerial = NextRequest(display);
+                XShmPutImage(display, window, gc, &image, x, y, x, y, w, h, True);
+                copying = true;
             } else {
                 XPutImage(display, window, gc, &image, x, y, x, y, w, h);
             }
@@ -349,6 +385,9 @@ private:
     GC gc = nullptr;                           // with image: XPutImage
     XImage image{};                            // over the back buffer's pixels
     cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo-xlib
+    int copyDone = -1;                         // the event of a shared copy's end
+    unsigned long copySerial = 0;              // the request of the last shared copy
+    bool copying = false;                      // which the server may still be reading
     CRect dirty;                               // the area waiting for a paint
     bool alive = true;
     bool paced = false;  // given turns by the pacing thread
