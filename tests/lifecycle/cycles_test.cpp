@@ -77,6 +77,10 @@ TEST(Lifecycle, ManyLivesLeaveNothingBehind) {
     for (int cycle = 0; cycle < kWarmUpCycles; ++cycle) {
         ASSERT_NO_FATAL_FAILURE(Live(window)) << "cycle " << cycle;
     }
+    // The first count of handles and threads makes its own buffers (a
+    // directory reader's and a file's); count once in the warm-up so that they
+    // are not taken for growth.
+    (void)HeldNow();
     const Held before = HeldNow();
     for (int cycle = kWarmUpCycles; cycle < kCycles; ++cycle) {
         ASSERT_NO_FATAL_FAILURE(Live(window)) << "cycle " << cycle;
