@@ -101,10 +101,6 @@ void CairoDrawContext::clipPath(const CRect& area) {
 }
 
 void CairoDrawContext::clipTo(const CRect& area) {
-    if (area.left <= clip.left && area.top <= clip.top && area.right >= clip.right &&
-        area.bottom >= clip.bottom) {
-        return;  // all of what is left: cairo's unclipped paths are the fast ones
-    }
     clipPath(area);
     clip = CRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
                  std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)};
