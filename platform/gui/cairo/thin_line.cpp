@@ -146,11 +146,11 @@ void SpreadPiece(double x0, double x1, float height, int first, int end, Add add
 
 }  // namespace
 
-void ThinLineRaster::addEdge(double x0, double x1, float height) {
+inline void ThinLineRaster::addEdge(double x0, double x1, float height) {
     int first = Floor(std::min(x0, x1));
     int end = std::max(-Floor(-std::max(x0, x1)), first + 1);
     if (first < left || end >= right) {
-        SpreadPiece(x0, x1, height, first, end, [this](int x, float area) { add(x, area); });
+        addClippedEdge(x0, x1, height, first, end);
         return;
     }
     // All within the clip: the cells as they are.
@@ -160,6 +160,10 @@ void ThinLineRaster::addEdge(double x0, double x1, float height) {
     int offset = left;
     SpreadPiece(x0, x1, height, first, end,
                 [row, offset](int x, float area) { row[x - offset] += area; });
+}
+
+void ThinLineRaster::addClippedEdge(double x0, double x1, float height, int first, int end) {
+    SpreadPiece(x0, x1, height, first, end, [this](int x, float area) { add(x, area); });
 }
 
 void ThinLineRaster::add(int x, float area) {
@@ -177,7 +181,7 @@ void ThinLineRaster::add(int x, float area) {
 // Blends the solid source over each pixel by its coverage: the source
 // scaled by the coverage, over the pixel. A premultiplied source over a
 // pixel stays within 255 in every channel, so the sums need no clamp.
-void ThinLineRaster::blendRow(std::uint32_t* row, std::uint64_t source) {
+inline void ThinLineRaster::blendRow(std::uint32_t* row, std::uint64_t source) {
     float sum = 0;
     for (int cell = touchedFrom; cell <= touchedTo; ++cell) {
         sum += cells[static_cast<std::size_t>(cell)];

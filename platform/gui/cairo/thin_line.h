@@ -50,6 +50,9 @@ private:
 
     // Adds an edge piece of the current row, from x0 to x1 over height.
     void addEdge(double x0, double x1, float height);
+    // The same for a piece that reaches beyond the clip, from cell first to
+    // end; kept out of line, as few pieces do.
+    void addClippedEdge(double x0, double x1, float height, int first, int end);
     // Adds area to a cell, one left of the clip to its first cell and one
     // right of it to none.
     void add(int x, float area);
