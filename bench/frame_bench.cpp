@@ -163,30 +163,28 @@ void RenderRequest(benchmark::State& state) {
         });
 }
 
-void ExtremeSampleRate(benchmark::State& state) {
-    static PlayedPlugin extreme(1e9f);
+// A frame of the plug-in played as given against one played music at
+// 44.1 kHz: what an unusual history costs beyond a usual one.
+void AgainstUsualFrame(benchmark::State& state, PlayedPlugin& unusual) {
     static PlayedPlugin usual(44100.0f);
     std::vector<unsigned char> pixels(kSize * kSize * 4);
-    if (!extreme.host.renderEditorInto(pixels.data())) {
+    if (!unusual.host.renderEditorInto(pixels.data())) {
         state.SkipWithError("the plug-in painted nothing");
         return;
     }
     AgainstBaseline(
-        state, [&] { extreme.host.renderEditorInto(pixels.data()); },
+        state, [&] { unusual.host.renderEditorInto(pixels.data()); },
         [&] { usual.host.renderEditorInto(pixels.data()); });
+}
+
+void ExtremeSampleRate(benchmark::State& state) {
+    static PlayedPlugin extreme(1e9f);
+    AgainstUsualFrame(state, extreme);
 }
 
 void NonFiniteAudio(benchmark::State& state) {
     static PlayedPlugin laced(44100.0f, true);
-    static PlayedPlugin usual(44100.0f);
-    std::vector<unsigned char> pixels(kSize * kSize * 4);
-    if (!laced.host.renderEditorInto(pixels.data())) {
-        state.SkipWithError("the plug-in painted nothing");
-        return;
-    }
-    AgainstBaseline(
-        state, [&] { laced.host.renderEditorInto(pixels.data()); },
-        [&] { usual.host.renderEditorInto(pixels.data()); });
+    AgainstUsualFrame(state, laced);
 }
 
 #ifdef _WIN32
