@@ -85,14 +85,25 @@ std::string ValidUtf8(const char* text) {
 CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
     : surface(cairo_surface_reference(target)),
       cr(cairo_create(target)),
+      pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)),
+             cairo_image_surface_get_stride(target) / 4},
       clip{0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
            static_cast<double>(cairo_image_surface_get_height(target))} {
     setSurfaceSize(clip.right, clip.bottom);
 }
 
 CairoDrawContext::~CairoDrawContext() {
+    cairoDraws();
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+void CairoDrawContext::cairoDraws() {
+    if (pixelsWritten) {
+        cairo_surface_mark_dirty(surface);
+        pixelsWritten = false;
+    }
+    cairoDrew = true;
 }
 
 void CairoDrawContext::clipPath(const CRect& area) {
@@ -149,15 +160,16 @@ bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
     }
     PixelBox box{static_cast<int>(clip.left), static_cast<int>(clip.top),
                  static_cast<int>(clip.right), static_cast<int>(clip.bottom)};
-    cairo_surface_flush(surface);
-    PixelRows pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
-                     cairo_image_surface_get_stride(surface) / 4};
+    if (cairoDrew) {
+        cairo_surface_flush(surface);
+        cairoDrew = false;
+    }
     double offset = GridOffset(1);
     if (!thinLines.draw(pixels, box, CPoint{from.x + offset, from.y + offset},
                         CPoint{to.x + offset, to.y + offset}, getFrameColor())) {
         return false;
     }
-    cairo_surface_mark_dirty(surface);
+    pixelsWritten = true;
     return true;
 }
 
@@ -165,6 +177,7 @@ void CairoDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     if (drawThinLine(from, to)) {
         return;
     }
+    cairoDraws();
     applyDrawMode();
     double offset = GridOffset(strokeWidth());
     cairo_new_path(cr);
@@ -178,6 +191,7 @@ void CairoDrawContext::rectangle(const CRect& rect, std::int32_t style) {
     if (rect.isEmpty()) {
         return;
     }
+    cairoDraws();
     applyDrawMode();
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
         cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
@@ -200,6 +214,7 @@ void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
     if (rect.isEmpty()) {
         return;
     }
+    cairoDraws();
     applyDrawMode();
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
         EllipsePath(cr, rect, 0, 0, 2 * kPi, false);
@@ -218,6 +233,7 @@ void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
     if (rect.isEmpty()) {
         return;
     }
+    cairoDraws();
     applyDrawMode();
     // Counter-clockwise on the screen is the negative direction with y down.
     double from = -startAngle * kPi / 180.0;
@@ -236,6 +252,7 @@ void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
 }
 
 void CairoDrawContext::setPixel(const CPoint& point, CColor color) {
+    cairoDraws();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, std::floor(point.x), std::floor(point.y), 1, 1);
     setSource(color);
@@ -271,6 +288,7 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
         return;
     }
     // PixelImage words are cairo's ARGB32 layout: premultiplied, native endian.
+    cairoDraws();
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
         CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
@@ -311,6 +329,7 @@ double CairoDrawContext::getStringWidth(const char* text) {
 }
 
 void CairoDrawContext::showText(GlyphRun run, double x, double baseline) {
+    cairoDraws();
     setSource(getFontColor());
     for (cairo_glyph_t& glyph : run.glyphs) {
         glyph.x += x;

@@ -39,6 +39,9 @@ protected:
     void textAtPoint(const char* text, const CPoint& point, bool antialias) override;
 
 private:
+    // Called before cairo draws: tells cairo of the pixels written straight
+    // into the surface since it last drew.
+    void cairoDraws();
     // Limits drawing to an area until the next cairo_restore.
     void clipPath(const CRect& area);
     double strokeWidth() const;
@@ -58,8 +61,11 @@ private:
 
     cairo_surface_t* surface;
     cairo_t* cr;
-    CRect clip;  // what clipTo has left of the surface
+    PixelRows pixels;  // the surface's, for the lines written into them
+    CRect clip;        // what clipTo has left of the surface
     ThinLineRaster thinLines;
+    bool cairoDrew = true;       // since the last line written into the pixels
+    bool pixelsWritten = false;  // since cairo last drew
 };
 
 // A channel of a premultiplied pixel as straight colour (alpha above 0).

@@ -50,25 +50,100 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
                           CColor color) {
     double dx = to.x - from.x;
     double dy = to.y - from.y;
-    double length = std::hypot(dx, dy);
     // cairo covers level and upright lines exactly, as this does. Slanted
     // ones it samples in sub-rows, which differs from the exact area by up
     // to 18 levels of coverage: only colours of at most half opacity keep
     // that within 10 levels of the picture.
     bool slanted = dx != 0 && dy != 0;
-    if (!(length > 0) || (slanted && color.alpha > kMostOpaqueSlanted)) {
+    if ((dx == 0 && dy == 0) || (slanted && color.alpha > kMostOpaqueSlanted)) {
         return false;
     }
     if (clip.right <= clip.left || clip.bottom <= clip.top || color.alpha == 0) {
         return true;
     }
+    setColor(color);
+    if (!slanted) {
+        fillBox(pixels, clip, CPoint{std::min(from.x, to.x) - 0.5, std::min(from.y, to.y) - 0.5},
+                CPoint{std::max(from.x, to.x) + 0.5, std::max(from.y, to.y) + 0.5});
+        return true;
+    }
     // Half a pixel along the line and half a pixel across it.
+    double length = std::sqrt(dx * dx + dy * dy);
     double alongX = dx / length / 2;
     double alongY = dy / length / 2;
     const CPoint corners[4] = {{from.x - alongX - alongY, from.y - alongY + alongX},
                                {to.x + alongX - alongY, to.y + alongY + alongX},
                                {to.x + alongX + alongY, to.y + alongY - alongX},
                                {from.x - alongX + alongY, from.y - alongY - alongX}};
+    fillSlanted(pixels, clip, corners);
+    return true;
+}
+
+void ThinLineRaster::setColor(CColor newColor) {
+    if (newColor == color) {
+        return;
+    }
+    color = newColor;
+    source = Spread(static_cast<std::uint32_t>(color.alpha) << 24 |
+                    Premultiplied(color.red, color.alpha) << 16 |
+                    Premultiplied(color.green, color.alpha) << 8 |
+                    Premultiplied(color.blue, color.alpha));
+}
+
+namespace {
+
+std::uint32_t Coverage(float area) {
+    return static_cast<std::uint32_t>(std::min(std::fabs(area), 1.0f) * 255 + 0.5f);
+}
+
+// A run of cells that a box covers by the same share.
+struct Span {
+    int begin;
+    int end;
+    float share;
+};
+
+// The cells from `from` to `to` in up to three runs (the first cell, those
+// wholly within, the last), cut to the cells from low to high; returns how
+// many runs are left.
+int SpansOf(double from, double to, int low, int high, Span (&spans)[3]) {
+    int first = Floor(from);
+    int last = -Floor(-to) - 1;
+    Span all[3] = {{first, first + 1, static_cast<float>(std::min(to, first + 1.0) - from)},
+                   {first + 1, last, 1.0f},
+                   {last, last + 1, static_cast<float>(to - last)}};
+    int count = first == last ? 1 : 3;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Span span{std::max(all[i].begin, low), std::min(all[i].end, high), all[i].share};
+        if (span.begin < span.end) spans[kept++] = span;
+    }
+    return kept;
+}
+
+}  // namespace
+
+void ThinLineRaster::fillBox(PixelRows pixels, const PixelBox& clip, CPoint topLeft,
+                             CPoint bottomRight) {
+    Span rows[3];
+    Span columns[3];
+    int rowCount = SpansOf(topLeft.y, bottomRight.y, clip.top, clip.bottom, rows);
+    int columnCount = SpansOf(topLeft.x, bottomRight.x, clip.left, clip.right, columns);
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            std::uint32_t coverage = Coverage(rows[r].share * columns[c].share);
+            if (coverage == 0) continue;
+            Cover cover = coverAt(coverage);
+            for (int y = rows[r].begin; y < rows[r].end; ++y) {
+                std::uint32_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
+                for (int x = columns[c].begin; x < columns[c].end; ++x) Lay(row[x], cover);
+            }
+        }
+    }
+}
+
+void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
+                                 const CPoint (&corners)[4]) {
     Edge edges[4];
     int edgeCount = 0;
     double top = corners[0].y;
@@ -88,10 +163,6 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
     left = clip.left;
     right = clip.right;
     cells.resize(static_cast<std::size_t>(right - left));
-    std::uint64_t source = Spread(static_cast<std::uint32_t>(color.alpha) << 24 |
-                                  Premultiplied(color.red, color.alpha) << 16 |
-                                  Premultiplied(color.green, color.alpha) << 8 |
-                                  Premultiplied(color.blue, color.alpha));
     int firstRow = std::max(clip.top, Floor(top));
     int endRow = std::min(clip.bottom, Floor(bottom) + 1);
     for (int y = firstRow; y < endRow; ++y) {
@@ -108,10 +179,9 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
             }
         }
         if (touchedTo >= touchedFrom) {
-            blendRow(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride, source);
+            blendRow(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
         }
     }
-    return true;
 }
 
 namespace {
@@ -178,22 +248,28 @@ void ThinLineRaster::add(int x, float area) {
     touchedTo = std::max(touchedTo, cell);
 }
 
-// Blends the solid source over each pixel by its coverage: the source
-// scaled by the coverage, over the pixel. A premultiplied source over a
-// pixel stays within 255 in every channel, so the sums need no clamp.
-inline void ThinLineRaster::blendRow(std::uint32_t* row, std::uint64_t source) {
+// The source scaled by a coverage (above 0), and what it leaves of the
+// pixel it is laid over.
+inline ThinLineRaster::Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
+    std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
+    return Cover{covered, 255 - AlphaOf(covered)};
+}
+
+// The covered source over a pixel. A premultiplied source over a pixel
+// stays within 255 in every channel, so the sums need no clamp.
+inline void ThinLineRaster::Lay(std::uint32_t& pixel, Cover cover) {
+    pixel = Gather(cover.keep == 0 ? cover.color : cover.color + Scale(Spread(pixel), cover.keep));
+}
+
+// Blends the solid source over each pixel of the row by the coverage its
+// area sum gives.
+inline void ThinLineRaster::blendRow(std::uint32_t* row) {
     float sum = 0;
     for (int cell = touchedFrom; cell <= touchedTo; ++cell) {
         sum += cells[static_cast<std::size_t>(cell)];
         cells[static_cast<std::size_t>(cell)] = 0;
-        auto coverage = static_cast<std::uint32_t>(std::min(std::fabs(sum), 1.0f) * 255 + 0.5f);
-        if (coverage == 0) {
-            continue;
-        }
-        std::uint32_t& pixel = row[left + cell];
-        std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
-        std::uint32_t keep = 255 - AlphaOf(covered);
-        pixel = Gather(keep == 0 ? covered : covered + Scale(Spread(pixel), keep));
+        std::uint32_t coverage = Coverage(sum);
+        if (coverage != 0) Lay(row[left + cell], coverAt(coverage));
     }
 }
 

@@ -37,6 +37,23 @@ public:
     bool draw(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to, CColor color);
 
 private:
+    // Level and upright lines: a box whose pixels each take their overlap
+    // with it across times their overlap down.
+    void fillBox(PixelRows pixels, const PixelBox& clip, CPoint topLeft, CPoint bottomRight);
+    // Slanted lines: the rectangle's edges summed along each row.
+    void fillSlanted(PixelRows pixels, const PixelBox& clip, const CPoint (&corners)[4]);
+    // Sets the premultiplied source that the blends lay over the pixels.
+    void setColor(CColor color);
+
+    // The source at a coverage: its lanes, and the share of the pixel
+    // beneath that it leaves (of 255).
+    struct Cover {
+        std::uint64_t color;
+        std::uint32_t keep;
+    };
+    Cover coverAt(std::uint32_t coverage) const;
+    static void Lay(std::uint32_t& pixel, Cover cover);
+
     // A side of the line's rectangle that is not level: from its top to its
     // bottom, where it starts, how far it goes across per pixel down, and
     // +1 if the outline runs down it, -1 if up.
@@ -56,8 +73,10 @@ private:
     // Adds area to a cell, one left of the clip to its first cell and one
     // right of it to none.
     void add(int x, float area);
-    void blendRow(std::uint32_t* row, std::uint64_t source);
+    void blendRow(std::uint32_t* row);
 
+    CColor color{0, 0, 0, 0};
+    std::uint64_t source = 0;  // color, premultiplied, in four 16-bit lanes
     std::vector<float> cells;  // area sums of a row, from the clip's left edge; zero between rows
     int left = 0;
     int right = 0;
