@@ -49,6 +49,37 @@ void GiveBackSurface(cairo_surface_t* surface) {
     pooled = surface;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA bytes are written as words");
+
+// Copies a row of premultiplied 0xAARRGGBB words as RGBA bytes, unchanged
+// but for their order, and answers whether every pixel is opaque and so
+// already straight (the usual case). One pass without branches, which the
+// compiler vectorises.
+bool CopyReordered(const std::uint32_t* row, int width, std::uint8_t* out) {
+    std::uint32_t alphas = 0xFF000000u;
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t pixel = row[x];
+        alphas &= pixel;
+        std::uint32_t rgba = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+        std::memcpy(out + static_cast<std::size_t>(x) * 4, &rgba, sizeof rgba);
+    }
+    return alphas == 0xFF000000u;
+}
+
+// Straightens the pixels of a row copied by CopyReordered that are not
+// opaque; transparent ones become transparent black.
+void StraightenRow(const std::uint32_t* row, int width, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x, out += 4) {
+        std::uint32_t alpha = row[x] >> 24;
+        if (alpha == 255) {
+            continue;
+        }
+        for (int channel = 0; channel < 3; ++channel) {
+            out[channel] = alpha ? Unpremultiply(out[channel], alpha) : std::uint8_t{0};
+        }
+    }
+}
+
 class CairoImageContext : public ImageContext {
 public:
     CairoImageContext(cairo_surface_t* surface, int width, int height)
@@ -69,18 +100,8 @@ public:
         for (int y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * sourceStride);
             std::uint8_t* out = rgba + static_cast<std::size_t>(y) * stride;
-            for (int x = 0; x < width; ++x, out += 4) {
-                std::uint32_t pixel = row[x];
-                std::uint32_t alpha = pixel >> 24;
-                // Opaque pixels, the usual case, need no division.
-                auto straight = [alpha](std::uint32_t channel) {
-                    if (alpha == 255) return static_cast<std::uint8_t>(channel);
-                    return alpha ? Unpremultiply(channel, alpha) : std::uint8_t{0};
-                };
-                out[0] = straight((pixel >> 16) & 0xFF);
-                out[1] = straight((pixel >> 8) & 0xFF);
-                out[2] = straight(pixel & 0xFF);
-                out[3] = static_cast<std::uint8_t>(alpha);
+            if (!CopyReordered(row, width, out)) {
+                StraightenRow(row, width, out);
             }
         }
     }
