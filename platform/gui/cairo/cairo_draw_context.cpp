@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "platform/gui/bitmap.h"
@@ -36,6 +37,16 @@ void EllipsePath(cairo_t* cr, const CRect& rect, double inset, double from, doub
         cairo_arc(cr, 0, 0, 1, from, to);
     }
     cairo_restore(cr);
+}
+
+// The pixels of an area within the surface, where it lies on pixel edges.
+std::optional<PixelBox> WholePixels(const CRect& area) {
+    auto whole = [](double value) { return std::floor(value) == value; };
+    if (!whole(area.left) || !whole(area.top) || !whole(area.right) || !whole(area.bottom)) {
+        return std::nullopt;
+    }
+    return PixelBox{static_cast<int>(area.left), static_cast<int>(area.top),
+                    static_cast<int>(area.right), static_cast<int>(area.bottom)};
 }
 
 }  // namespace
@@ -90,6 +101,7 @@ CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
       clip{0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
            static_cast<double>(cairo_image_surface_get_height(target))} {
     setSurfaceSize(clip.right, clip.bottom);
+    pixelClip = WholePixels(clip);
 }
 
 CairoDrawContext::~CairoDrawContext() {
@@ -115,6 +127,7 @@ void CairoDrawContext::clipTo(const CRect& area) {
     clipPath(area);
     clip = CRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
                  std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)};
+    pixelClip = WholePixels(clip);
 }
 
 double CairoDrawContext::strokeWidth() const {
@@ -153,19 +166,15 @@ void CairoDrawContext::finishShape(std::int32_t style) {
 }
 
 bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
-    auto whole = [](double value) { return std::floor(value) == value; };
-    if (!antialiased() || strokeWidth() != 1 || !whole(clip.left) || !whole(clip.top) ||
-        !whole(clip.right) || !whole(clip.bottom)) {
+    if (!antialiased() || strokeWidth() != 1 || !pixelClip) {
         return false;
     }
-    PixelBox box{static_cast<int>(clip.left), static_cast<int>(clip.top),
-                 static_cast<int>(clip.right), static_cast<int>(clip.bottom)};
     if (cairoDrew) {
         cairo_surface_flush(surface);
         cairoDrew = false;
     }
     double offset = GridOffset(1);
-    if (!thinLines.draw(pixels, box, CPoint{from.x + offset, from.y + offset},
+    if (!thinLines.draw(pixels, *pixelClip, CPoint{from.x + offset, from.y + offset},
                         CPoint{to.x + offset, to.y + offset}, getFrameColor())) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/gui/cairo/font_cache.h"
@@ -61,8 +62,9 @@ private:
 
     cairo_surface_t* surface;
     cairo_t* cr;
-    PixelRows pixels;  // the surface's, for the lines written into them
-    CRect clip;        // what clipTo has left of the surface
+    PixelRows pixels;                   // the surface's, for the lines written into them
+    CRect clip;                         // what clipTo has left of the surface
+    std::optional<PixelBox> pixelClip;  // clip, where it lies on pixel edges
     ThinLineRaster thinLines;
     bool cairoDrew = true;       // since the last line written into the pixels
     bool pixelsWritten = false;  // since cairo last drew

@@ -142,49 +142,17 @@ void ThinLineRaster::fillBox(PixelRows pixels, const PixelBox& clip, CPoint topL
     }
 }
 
-void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
-                                 const CPoint (&corners)[4]) {
-    Edge edges[4];
-    int edgeCount = 0;
-    double top = corners[0].y;
-    double bottom = corners[0].y;
-    for (int i = 0; i < 4; ++i) {
-        const CPoint& a = corners[i];
-        const CPoint& b = corners[(i + 1) % 4];
-        top = std::min(top, a.y);
-        bottom = std::max(bottom, a.y);
-        if (a.y != b.y) {
-            const CPoint& upper = a.y < b.y ? a : b;
-            double slope = (b.x - a.x) / (b.y - a.y);
-            edges[edgeCount++] =
-                Edge{upper.y, std::max(a.y, b.y), upper.x, slope, a.y < b.y ? 1.0f : -1.0f};
-        }
-    }
-    left = clip.left;
-    right = clip.right;
-    cells.resize(static_cast<std::size_t>(right - left));
-    int firstRow = std::max(clip.top, Floor(top));
-    int endRow = std::min(clip.bottom, Floor(bottom) + 1);
-    for (int y = firstRow; y < endRow; ++y) {
-        touchedFrom = right - left;
-        touchedTo = -1;
-        for (int i = 0; i < edgeCount; ++i) {
-            const Edge& edge = edges[i];
-            double low = std::max(edge.top, static_cast<double>(y));
-            double high = std::min(edge.bottom, y + 1.0);
-            if (low < high) {
-                addEdge(edge.x + (low - edge.top) * edge.slope,
-                        edge.x + (high - edge.top) * edge.slope,
-                        edge.direction * static_cast<float>(high - low));
-            }
-        }
-        if (touchedTo >= touchedFrom) {
-            blendRow(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
-        }
-    }
-}
-
 namespace {
+
+// The area sums of the row being drawn, cell 0 at the clip's left edge, and
+// the cells from `from` to `to` that hold any.
+struct RowSums {
+    float* cells;
+    int left;
+    int right;
+    int from;
+    int to;
+};
 
 // Spreads the signed area an edge piece of a row leaves to its right over
 // the cells from first to end that it crosses, so that the running sum
@@ -214,38 +182,99 @@ void SpreadPiece(double x0, double x1, float height, int first, int end, Add add
     add(end, height * lastArea);
 }
 
-}  // namespace
+// Adds area to a cell, one left of the clip to its first cell and one right
+// of it to none.
+void AddToCell(RowSums& sums, int x, float area) {
+    if (x >= sums.right) {
+        // Right of the clip: no pixel takes it, but the sum runs to the edge.
+        sums.to = sums.right - sums.left - 1;
+        return;
+    }
+    int cell = std::max(x - sums.left, 0);  // left of the clip, it counts from the clip's edge on
+    sums.cells[cell] += area;
+    sums.from = std::min(sums.from, cell);
+    sums.to = std::max(sums.to, cell);
+}
 
-inline void ThinLineRaster::addEdge(double x0, double x1, float height) {
+// A piece from cell first to end that reaches beyond the clip; kept out of
+// line, as few pieces do.
+[[gnu::noinline]] void AddClippedPiece(RowSums& sums, double x0, double x1, float height, int first,
+                                       int end) {
+    SpreadPiece(x0, x1, height, first, end,
+                [&sums](int x, float area) { AddToCell(sums, x, area); });
+}
+
+// Adds an edge piece of the row, from x0 to x1 over height.
+inline void AddPiece(RowSums& sums, double x0, double x1, float height) {
     int first = Floor(std::min(x0, x1));
     int end = std::max(-Floor(-std::max(x0, x1)), first + 1);
-    if (first < left || end >= right) {
-        addClippedEdge(x0, x1, height, first, end);
+    if (first < sums.left || end >= sums.right) {
+        AddClippedPiece(sums, x0, x1, height, first, end);
         return;
     }
     // All within the clip: the cells as they are.
-    touchedFrom = std::min(touchedFrom, first - left);
-    touchedTo = std::max(touchedTo, end - left);
-    float* row = cells.data();
-    int offset = left;
-    SpreadPiece(x0, x1, height, first, end,
-                [row, offset](int x, float area) { row[x - offset] += area; });
+    sums.from = std::min(sums.from, first - sums.left);
+    sums.to = std::max(sums.to, end - sums.left);
+    float* row = sums.cells - sums.left;
+    SpreadPiece(x0, x1, height, first, end, [row](int x, float area) { row[x] += area; });
 }
 
-void ThinLineRaster::addClippedEdge(double x0, double x1, float height, int first, int end) {
-    SpreadPiece(x0, x1, height, first, end, [this](int x, float area) { add(x, area); });
-}
+}  // namespace
 
-void ThinLineRaster::add(int x, float area) {
-    if (x >= right) {
-        // Right of the clip: no pixel takes it, but the sum runs to the edge.
-        touchedTo = right - left - 1;
-        return;
+void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
+                                 const CPoint (&corners)[4]) {
+    Edge edges[4];
+    int edgeCount = 0;
+    double top = corners[0].y;
+    double bottom = corners[0].y;
+    for (int i = 0; i < 4; ++i) {
+        const CPoint& a = corners[i];
+        const CPoint& b = corners[(i + 1) % 4];
+        top = std::min(top, a.y);
+        bottom = std::max(bottom, a.y);
+        if (a.y != b.y) {
+            const CPoint& upper = a.y < b.y ? a : b;
+            double slope = (b.x - a.x) / (b.y - a.y);
+            edges[edgeCount++] =
+                Edge{upper.y, std::max(a.y, b.y), upper.x, slope, a.y < b.y ? 1.0f : -1.0f};
+        }
     }
-    int cell = std::max(x - left, 0);  // left of the clip, it counts from the clip's edge on
-    cells[static_cast<std::size_t>(cell)] += area;
-    touchedFrom = std::min(touchedFrom, cell);
-    touchedTo = std::max(touchedTo, cell);
+    if (!(coversColor == color)) {
+        for (std::uint32_t coverage = 1; coverage < 256; ++coverage) {
+            covers[coverage] = coverAt(coverage);
+        }
+        coversColor = color;
+    }
+    int width = clip.right - clip.left;
+    cells.resize(static_cast<std::size_t>(width));
+    RowSums sums{cells.data(), clip.left, clip.right, 0, 0};
+    int firstRow = std::max(clip.top, Floor(top));
+    int endRow = std::min(clip.bottom, Floor(bottom) + 1);
+    for (int y = firstRow; y < endRow; ++y) {
+        sums.from = width;
+        sums.to = -1;
+        for (int i = 0; i < edgeCount; ++i) {
+            const Edge& edge = edges[i];
+            double low = std::max(edge.top, static_cast<double>(y));
+            double high = std::min(edge.bottom, y + 1.0);
+            if (low < high) {
+                AddPiece(sums, edge.x + (low - edge.top) * edge.slope,
+                         edge.x + (high - edge.top) * edge.slope,
+                         edge.direction * static_cast<float>(high - low));
+            }
+        }
+        // Blends the source over each pixel by the coverage its area sum
+        // gives, and leaves the sums zero for the next row.
+        std::uint32_t* row =
+            pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride + clip.left;
+        float sum = 0;
+        for (int cell = sums.from; cell <= sums.to; ++cell) {
+            sum += sums.cells[cell];
+            sums.cells[cell] = 0;
+            std::uint32_t coverage = Coverage(sum);
+            if (coverage != 0) Lay(row[cell], covers[coverage]);
+        }
+    }
 }
 
 // The source scaled by a coverage (above 0), and what it leaves of the
@@ -259,18 +288,6 @@ inline ThinLineRaster::Cover ThinLineRaster::coverAt(std::uint32_t coverage) con
 // stays within 255 in every channel, so the sums need no clamp.
 inline void ThinLineRaster::Lay(std::uint32_t& pixel, Cover cover) {
     pixel = Gather(cover.keep == 0 ? cover.color : cover.color + Scale(Spread(pixel), cover.keep));
-}
-
-// Blends the solid source over each pixel of the row by the coverage its
-// area sum gives.
-inline void ThinLineRaster::blendRow(std::uint32_t* row) {
-    float sum = 0;
-    for (int cell = touchedFrom; cell <= touchedTo; ++cell) {
-        sum += cells[static_cast<std::size_t>(cell)];
-        cells[static_cast<std::size_t>(cell)] = 0;
-        std::uint32_t coverage = Coverage(sum);
-        if (coverage != 0) Lay(row[left + cell], coverAt(coverage));
-    }
 }
 
 }  // namespace platform

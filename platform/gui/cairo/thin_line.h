@@ -5,6 +5,7 @@
 // square caps and the OVER operator draws, every channel within 10 levels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -65,23 +66,11 @@ private:
         float direction;
     };
 
-    // Adds an edge piece of the current row, from x0 to x1 over height.
-    void addEdge(double x0, double x1, float height);
-    // The same for a piece that reaches beyond the clip, from cell first to
-    // end; kept out of line, as few pieces do.
-    void addClippedEdge(double x0, double x1, float height, int first, int end);
-    // Adds area to a cell, one left of the clip to its first cell and one
-    // right of it to none.
-    void add(int x, float area);
-    void blendRow(std::uint32_t* row);
-
     CColor color{0, 0, 0, 0};
-    std::uint64_t source = 0;  // color, premultiplied, in four 16-bit lanes
+    std::uint64_t source = 0;       // color, premultiplied, in four 16-bit lanes
+    std::array<Cover, 256> covers;  // by coverage, for coversColor
+    CColor coversColor{0, 0, 0, 0};
     std::vector<float> cells;  // area sums of a row, from the clip's left edge; zero between rows
-    int left = 0;
-    int right = 0;
-    int touchedFrom = 0;
-    int touchedTo = 0;
 };
 
 }  // namespace platform
