@@ -250,17 +250,32 @@ void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
     RowSums sums{cells.data(), clip.left, clip.right, 0, 0};
     int firstRow = std::max(clip.top, Floor(top));
     int endRow = std::min(clip.bottom, Floor(bottom) + 1);
+    // The rows that both long sides cross from top to bottom, and no end:
+    // their pieces need no cut.
+    int middleFirst = 0;
+    int middleEnd = 0;
+    if (edgeCount == 4) {
+        middleFirst = std::max(-Floor(-edges[0].top), -Floor(-edges[2].top));
+        middleEnd = std::min(Floor(edges[0].bottom), Floor(edges[2].bottom));
+    }
     for (int y = firstRow; y < endRow; ++y) {
         sums.from = width;
         sums.to = -1;
-        for (int i = 0; i < edgeCount; ++i) {
-            const Edge& edge = edges[i];
-            double low = std::max(edge.top, static_cast<double>(y));
-            double high = std::min(edge.bottom, y + 1.0);
-            if (low < high) {
-                AddPiece(sums, edge.x + (low - edge.top) * edge.slope,
-                         edge.x + (high - edge.top) * edge.slope,
-                         edge.direction * static_cast<float>(high - low));
+        if (y >= middleFirst && y < middleEnd) {
+            for (const Edge& edge : {edges[0], edges[2]}) {
+                AddPiece(sums, edge.x + (y - edge.top) * edge.slope,
+                         edge.x + (y + 1.0 - edge.top) * edge.slope, edge.direction);
+            }
+        } else {
+            for (int i = 0; i < edgeCount; ++i) {
+                const Edge& edge = edges[i];
+                double low = std::max(edge.top, static_cast<double>(y));
+                double high = std::min(edge.bottom, y + 1.0);
+                if (low < high) {
+                    AddPiece(sums, edge.x + (low - edge.top) * edge.slope,
+                             edge.x + (high - edge.top) * edge.slope,
+                             edge.direction * static_cast<float>(high - low));
+                }
             }
         }
         // Blends the source over each pixel by the coverage its area sum
