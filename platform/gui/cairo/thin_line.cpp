@@ -90,6 +90,19 @@ void ThinLineRaster::setColor(CColor newColor) {
                     Premultiplied(color.blue, color.alpha));
 }
 
+// The source scaled by a coverage (above 0), and what it leaves of the
+// pixel it is laid over.
+inline ThinLineRaster::Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
+    std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
+    return Cover{covered, 255 - AlphaOf(covered)};
+}
+
+// The covered source over a pixel. A premultiplied source over a pixel
+// stays within 255 in every channel, so the sums need no clamp.
+[[gnu::always_inline]] inline void ThinLineRaster::Lay(std::uint32_t& pixel, Cover cover) {
+    pixel = Gather(cover.keep == 0 ? cover.color : cover.color + Scale(Spread(pixel), cover.keep));
+}
+
 namespace {
 
 std::uint32_t Coverage(float area) {
@@ -161,13 +174,7 @@ struct RowSums {
 // and an even strip to those in between. The piece runs from x0 to x1 over
 // height (negative upwards).
 template <typename Add>
-void SpreadPiece(double x0, double x1, float height, int first, int end, Add add) {
-    if (end <= first + 1) {
-        auto within = static_cast<float>((x0 + x1) / 2 - first);
-        add(first, height * (1 - within));
-        add(first + 1, height * within);
-        return;
-    }
+void SpreadAcross(double x0, double x1, float height, int first, int end, Add add) {
     auto perCell = static_cast<float>(1 / std::abs(x1 - x0));
     auto firstPart = static_cast<float>(std::min(x0, x1) - first);
     float firstArea = perCell * (1 - firstPart) * (1 - firstPart) / 2;
@@ -180,6 +187,19 @@ void SpreadPiece(double x0, double x1, float height, int first, int end, Add add
     sum += perCell * static_cast<float>(std::max(end - first - 3, 0));
     add(end - 1, height * (1 - sum - lastArea));
     add(end, height * lastArea);
+}
+
+// Most pieces lie within one cell: those inline.
+template <typename Add>
+[[gnu::always_inline]] inline void SpreadPiece(double x0, double x1, float height, int first,
+                                               int end, Add add) {
+    if (end <= first + 1) {
+        auto within = static_cast<float>((x0 + x1) / 2 - first);
+        add(first, height * (1 - within));
+        add(first + 1, height * within);
+    } else {
+        SpreadAcross(x0, x1, height, first, end, add);
+    }
 }
 
 // Adds area to a cell, one left of the clip to its first cell and one right
@@ -205,7 +225,7 @@ void AddToCell(RowSums& sums, int x, float area) {
 }
 
 // Adds an edge piece of the row, from x0 to x1 over height.
-inline void AddPiece(RowSums& sums, double x0, double x1, float height) {
+[[gnu::always_inline]] inline void AddPiece(RowSums& sums, double x0, double x1, float height) {
     int first = Floor(std::min(x0, x1));
     int end = std::max(-Floor(-std::max(x0, x1)), first + 1);
     if (first < sums.left || end >= sums.right) {
@@ -262,10 +282,12 @@ void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
         sums.from = width;
         sums.to = -1;
         if (y >= middleFirst && y < middleEnd) {
-            for (const Edge& edge : {edges[0], edges[2]}) {
-                AddPiece(sums, edge.x + (y - edge.top) * edge.slope,
-                         edge.x + (y + 1.0 - edge.top) * edge.slope, edge.direction);
-            }
+            const Edge& one = edges[0];
+            const Edge& other = edges[2];
+            AddPiece(sums, one.x + (y - one.top) * one.slope,
+                     one.x + (y + 1.0 - one.top) * one.slope, one.direction);
+            AddPiece(sums, other.x + (y - other.top) * other.slope,
+                     other.x + (y + 1.0 - other.top) * other.slope, other.direction);
         } else {
             for (int i = 0; i < edgeCount; ++i) {
                 const Edge& edge = edges[i];
@@ -290,19 +312,6 @@ void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
             if (coverage != 0) Lay(row[cell], covers[coverage]);
         }
     }
-}
-
-// The source scaled by a coverage (above 0), and what it leaves of the
-// pixel it is laid over.
-inline ThinLineRaster::Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
-    std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
-    return Cover{covered, 255 - AlphaOf(covered)};
-}
-
-// The covered source over a pixel. A premultiplied source over a pixel
-// stays within 255 in every channel, so the sums need no clamp.
-inline void ThinLineRaster::Lay(std::uint32_t& pixel, Cover cover) {
-    pixel = Gather(cover.keep == 0 ? cover.color : cover.color + Scale(Spread(pixel), cover.keep));
 }
 
 }  // namespace platform
