@@ -22,7 +22,10 @@ public:
     double& MemoryAt(double base, double offset);
 
 protected:
-    void ClearMemory() { memoryBlocks.clear(); }
+    void ClearMemory() {
+        memoryBlocks.clear();
+        lastPageKey = kNoPage;
+    }
 
 private:
     struct PageRelease {
@@ -31,6 +34,20 @@ private:
     using Page = std::unique_ptr<double[], PageRelease>;
     using Block = std::array<Page, kBlockCells / kPageCells>;
 
+    // Pages are keyed by their cells' index shifted right by 9 bits, which
+    // no index takes to this value.
+    static constexpr int kPageShift = 9;
+    static constexpr std::int32_t kNoPage = INT32_MAX;
+    static_assert(kPageCells == 1 << kPageShift);
+
+    // The cells of the page holding index, made when first touched; null
+    // when the system has no memory left for it.
+    double* PageAt(std::int32_t index);
+
     std::map<std::int32_t, Block> memoryBlocks;
+    // The page reached last, which a script walking an array reaches again:
+    // pages stay in place until the memory is cleared.
+    std::int32_t lastPageKey = kNoPage;
+    double* lastPage = nullptr;
     double spareCell = 0;
 };

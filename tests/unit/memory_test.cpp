@@ -39,8 +39,8 @@ TEST(Memory, ResetEmptiesEveryBlock) {
     runtime.MemoryAt(10, 0) = 1;
     runtime.MemoryAt(1e6, 0) = 1;
     runtime.DoReset();
+    EXPECT_EQ(runtime.MemoryAt(1e6, 0), 0);  // the block reached last, first
     EXPECT_EQ(runtime.MemoryAt(10, 0), 0);
-    EXPECT_EQ(runtime.MemoryAt(1e6, 0), 0);
 }
 
 TEST(Memory, CellsKeepTheirPlaceWhileOtherBlocksAreMade) {
