@@ -20,11 +20,7 @@ void TRunelEffect::DoGfx(double, double) {
     ColorAlpha = 1;
     LogoX = 0;
     LogoY = 0;
-    GlowAlpha = Sanitize(0.3 * Sanitize(std::cos(GlowPhase)) + 0.5);
-    GlowPhase = Sanitize(GlowPhase + 0.07);
-    if (GlowPhase >= 6.283185307179586) {
-        GlowPhase = Sanitize(GlowPhase - 6.283185307179586);
-    }
+    GlowStep();
 
     // Logo, the pulse over it, and the two captions over the pulse.
     PenX = LogoX;
@@ -121,6 +117,15 @@ void TRunelEffect::DoGfx(double, double) {
     LineTo(graphWidth - 1, graphHeight - 1);
     LineTo(0, graphHeight - 1);
     LineTo(0, 0);
+}
+
+// The pulse's alpha from its phase, and the phase one frame on.
+void TRunelEffect::GlowStep() {
+    GlowAlpha = Sanitize(0.3 * Sanitize(std::cos(GlowPhase)) + 0.5);
+    GlowPhase = Sanitize(GlowPhase + 0.07);
+    if (GlowPhase >= 6.283185307179586) {
+        GlowPhase = Sanitize(GlowPhase - 6.283185307179586);
+    }
 }
 
 // One history as a polyline of HistorySize - 1 segments, oldest point at the

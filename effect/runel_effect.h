@@ -21,6 +21,10 @@ public:
     void ProcessFloat(float** inputs, float** outputs, std::int32_t frames) override;
     void ProcessDouble(double** inputs, double** outputs, std::int32_t frames) override;
 
+    // The pulse's step of one drawn frame, which DoGfx takes first; callers
+    // that stand in for frames drawn unseen take it alone.
+    void GlowStep();
+
     // A host value as fetched and as the sections see it.
     struct HostValue {
         SharedValue fetched;

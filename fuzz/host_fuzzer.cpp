@@ -46,12 +46,17 @@ constexpr int kMaxEvents = 48;
 constexpr int kTextBuffer = 512;
 constexpr char kUntouched = 'Z';
 
-// What one input may ask for at most; steps beyond it do nothing. A paint or
-// a save costs a hundred cheap steps, and an input of 4 KiB could ask for two
-// thousand of them. Saves and frames take no other path when repeated; the
-// glow's phase wraps only at the 90th paint of a session.
-constexpr int kMaxPaints = 96;
+// What one input may ask for at most; steps beyond it do nothing. A paint
+// costs as much as three hundred cheap steps, a save forty, a load, an open
+// or a resume twenty, and an input of 4 KiB could ask for hundreds of them
+// (a run of zero bytes is a run of opens). None takes another path when
+// repeated: two paints after audio give the traces two new points side by
+// side, and the glow's phase, which wraps at the 90th frame of a session,
+// also moves in the frames that a paint lets the editor draw unseen before it.
+constexpr int kMaxPaints = 2;
 constexpr int kMaxSaves = 8;
+constexpr int kMaxLoads = 8;
+constexpr int kMaxRestarts = 4;  // opens and resumes after the session's own
 constexpr VstInt32 kMaxFramesPerInput = 8 * kMaxFrames;
 
 // Opcodes whose pointer or value the plug-in must trust as a host
@@ -73,6 +78,10 @@ bool TakesAHostStructure(VstInt32 opcode) {
 bool HasAnActionOfItsOwn(VstInt32 opcode) {
     return opcode == effClose || opcode == effGetChunk || opcode == effSetChunk ||
            opcode == effProcessEvents;
+}
+
+bool StartsOver(VstInt32 opcode, VstIntPtr value) {
+    return opcode == effOpen || (opcode == effMainsChanged && value != 0);
 }
 
 // The longest text a request may write into a host buffer, or -1 when it
@@ -107,22 +116,21 @@ struct TextBuffer {
     // Either untouched, or a terminated text of at most limit characters
     // with nothing written beyond its terminator's place.
     bool holdsTextWithin(int limit) const {
-        bool touched = false;
-        for (int i = 0; i < kTextBuffer - 1; ++i) {
-            touched |= bytes[i] != kUntouched;
-        }
-        if (!touched) {
-            return true;
-        }
-        if (std::memchr(bytes, '\0', static_cast<std::size_t>(limit) + 1) == nullptr) {
-            return false;
-        }
-        for (int i = limit + 1; i < kTextBuffer - 1; ++i) {
-            if (bytes[i] != kUntouched) {
-                return false;
-            }
-        }
-        return true;
+        auto text = static_cast<std::size_t>(limit) + 1;
+        return untouchedFrom(0) ||
+               (std::memchr(bytes, '\0', text) != nullptr && untouchedFrom(text));
+    }
+
+private:
+    // Whether the bytes from start up to the terminator at the end are all
+    // untouched, compared as memory with a filled buffer.
+    bool untouchedFrom(std::size_t start) const {
+        static const TextBuffer kFilled = [] {
+            TextBuffer filled;
+            filled.fill();
+            return filled;
+        }();
+        return std::memcmp(bytes + start, kFilled.bytes + start, kTextBuffer - 1 - start) == 0;
     }
 };
 
@@ -212,6 +220,12 @@ private:
         if (HasAnActionOfItsOwn(opcode)) {
             return;
         }
+        if (StartsOver(opcode, value)) {
+            if (restartsLeft == 0) {
+                return;
+            }
+            --restartsLeft;
+        }
         if (TakesAHostStructure(opcode)) {
             value = 0;
             withBuffer = false;
@@ -258,6 +272,10 @@ private:
             bytes += sizeof(float);
         }
         input.copyOut(bytes, size - static_cast<std::size_t>(bytes - chunk));
+        if (loadsLeft == 0) {
+            return;
+        }
+        --loadsLeft;
         auto isPreset = static_cast<VstInt32>(shape >> 3);
         VstIntPtr answer =
             dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(size), size ? chunk : nullptr);
@@ -404,23 +422,29 @@ private:
 
     // A window-less paint, as a window's paint runs it: the editor's view
     // draws into a context that checks its coordinates (the render request,
-    // which paints whole pictures, has a target of its own). The history it
-    // steps must hold only what the audio could have produced.
+    // which paints whole pictures, has a target of its own). Before it the
+    // editor may have drawn up to 63 frames unseen, in which only the glow
+    // moves: the first of them would have stepped the histories as this paint
+    // does. The history it steps must hold only what the audio could have
+    // produced.
     void paint() {
-        auto idles = input.take<std::uint8_t>();
-        if (idles & 1) {
+        auto shape = input.take<std::uint8_t>();
+        if (shape & 1) {
             dispatch(effEditIdle);
         }
-        if (idles & 2) {
+        if (shape & 2) {
             host->editorIdle();  // as an open editor's idle runs the frame timer
         }
         if (paintsLeft == 0) {
             return;
         }
         --paintsLeft;
+        auto* meter = static_cast<TRunelEffect*>(VeSTGetRuntime(host));
+        for (int unseen = shape >> 2; unseen > 0; --unseen) {
+            meter->GlowStep();
+        }
         CheckingContext context;
         view.draw(&context);
-        auto* meter = static_cast<TRunelEffect*>(VeSTGetRuntime(host));
         for (int point = 0; point < 200; ++point) {
             double value = meter->MemoryAt(0, point);
             Check(std::isfinite(value) && value >= 0 && value <= 2 * largestSample,
@@ -485,7 +509,9 @@ private:
     CVeST* host;
     float state[kStateValues] = {};  // what a save must give back
     int savesLeft = kMaxSaves;
+    int loadsLeft = kMaxLoads;
     int paintsLeft = kMaxPaints;
+    int restartsLeft = kMaxRestarts;
     VstInt32 framesLeft = kMaxFramesPerInput;
     double largestSample = 0;  // the largest finite sample fed, as a magnitude
     TextBuffer text;
