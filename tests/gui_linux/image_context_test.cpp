@@ -28,7 +28,7 @@ void DrawRowsOfEveryKind(CDrawContext& dc, int width) {
     for (int x = 0; x < width; ++x) {
         dc.drawPoint(Pixel(x, 0), colour(x, 255));
         dc.drawPoint(Pixel(x, 1), colour(x, x == width - 1 ? 90 : 255));
-        dc.drawPoint(Pixel(x, 2), colour(x, x == 0 ? 0 : 255));
+        dc.drawPoint(Pixel(x, 2), colour(x, x == 0 ? 170 : 255));
         dc.drawPoint(Pixel(x, 3), colour(x, x % 256));
     }
 }

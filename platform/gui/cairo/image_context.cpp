@@ -51,16 +51,33 @@ void GiveBackSurface(cairo_surface_t* surface) {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA bytes are written as words");
 
-// Copies a row of premultiplied 0xAARRGGBB words as RGBA bytes, unchanged
-// but for their order, and answers whether every pixel is opaque and so
-// already straight (the usual case). One pass without branches, which the
-// compiler vectorises.
+// Four pixels in one vector register (SSE2 on x86-64). gcc at -O2, as the
+// plug-in is built, leaves a loop of single words unvectorised.
+using FourWords = std::uint32_t __attribute__((vector_size(16)));
+
+// Premultiplied 0xAARRGGBB words as the words of RGBA bytes.
+template <typename Words>
+Words Reordered(Words pixels) {
+    return (pixels & 0xFF00FF00u) | (pixels >> 16 & 0xFFu) | (pixels & 0xFFu) << 16;
+}
+
+// Copies a row of premultiplied pixels as RGBA bytes, unchanged but for
+// their order, and answers whether every pixel is opaque and so already
+// straight (the usual case). No branch on a pixel.
 bool CopyReordered(const std::uint32_t* row, int width, std::uint8_t* out) {
-    std::uint32_t alphas = 0xFF000000u;
-    for (int x = 0; x < width; ++x) {
-        std::uint32_t pixel = row[x];
-        alphas &= pixel;
-        std::uint32_t rgba = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    FourWords fourAlphas = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        FourWords pixels;
+        std::memcpy(&pixels, row + x, sizeof pixels);
+        fourAlphas &= pixels;
+        FourWords rgba = Reordered(pixels);
+        std::memcpy(out + static_cast<std::size_t>(x) * 4, &rgba, sizeof rgba);
+    }
+    std::uint32_t alphas = fourAlphas[0] & fourAlphas[1] & fourAlphas[2] & fourAlphas[3];
+    for (; x < width; ++x) {
+        alphas &= row[x];
+        std::uint32_t rgba = Reordered(row[x]);
         std::memcpy(out + static_cast<std::size_t>(x) * 4, &rgba, sizeof rgba);
     }
     return alphas == 0xFF000000u;
