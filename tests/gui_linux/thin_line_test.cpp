@@ -212,6 +212,25 @@ TEST(ThinLines, MatchCairoAtTheEdges) {
         << "a surface of few pixels";
 }
 
+// Level and upright lines on pixel centres cover whole pixels, which cairo
+// blends exactly as this does: every level the same, at any opacity, over
+// every kind of pixel, with runs of odd and even length.
+TEST(ThinLines, BlendWholePixelsAsCairoDoes) {
+    const CColor colors[] = {{255, 255, 255, 127}, {255, 0, 0, 255},   {40, 90, 250, 60},
+                             {0, 255, 0, 200},     {127, 127, 0, 242}, {10, 200, 90, 3}};
+    const Segment shapes[] = {{{10, 30}, {390, 30}, {}}, {{11, 77}, {12, 77}, {}},
+                              {{5, 120}, {5, 399}, {}},  {{0, 0}, {399, 0}, {}},
+                              {{250, 7}, {250, 8}, {}},  {{399, 0}, {399, 399}, {}}};
+    for (const CColor& color : colors) {
+        for (Segment line : shapes) {
+            line.color = color;
+            EXPECT_EQ(LargestDifference({line}), 0)
+                << line.from.x << "," << line.from.y << " to " << line.to.x << "," << line.to.y
+                << " alpha " << int{color.alpha};
+        }
+    }
+}
+
 // Lines at every angle and place, half transparent and opaque, level and
 // slanted, one at a time over the background.
 TEST(ThinLines, MatchCairoAtAnyAngle) {

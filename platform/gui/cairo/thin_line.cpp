@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -10,14 +11,22 @@ namespace {
 constexpr std::uint8_t kMostOpaqueSlanted = 127;
 constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FF;
 
-// A pixel's four channels in 16-bit lanes: blue, red, green, alpha.
+// A pixel's four channels in 16-bit lanes, each in the place of its byte.
 std::uint64_t Spread(std::uint32_t pixel) {
-    return (pixel & 0x00FF00FFu) | static_cast<std::uint64_t>(pixel >> 8 & 0x00FF00FFu) << 32;
+    std::uint64_t lanes = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+        lanes |= static_cast<std::uint64_t>(pixel >> 8 * channel & 0xFF) << 16 * channel;
+    }
+    return lanes;
 }
 
-std::uint32_t Gather(std::uint64_t lanes) {
-    return static_cast<std::uint32_t>(lanes & 0x00FF00FFu) |
-           static_cast<std::uint32_t>(lanes >> 32 & 0x00FF00FFu) << 8;
+// The pixel of four 16-bit lanes, each at most 255.
+std::uint32_t Packed(std::uint64_t lanes) {
+    std::uint32_t pixel = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+        pixel |= static_cast<std::uint32_t>(lanes >> 16 * channel & 0xFF) << 8 * channel;
+    }
+    return pixel;
 }
 
 // Each lane times a / 255, rounded as pixman rounds.
@@ -94,16 +103,54 @@ void ThinLineRaster::setColor(CColor newColor) {
 // pixel it is laid over.
 inline ThinLineRaster::Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
     std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
-    return Cover{covered, 255 - AlphaOf(covered)};
-}
-
-// The covered source over a pixel. A premultiplied source over a pixel
-// stays within 255 in every channel, so the sums need no clamp.
-[[gnu::always_inline]] inline void ThinLineRaster::Lay(std::uint32_t& pixel, Cover cover) {
-    pixel = Gather(cover.keep == 0 ? cover.color : cover.color + Scale(Spread(pixel), cover.keep));
+    return Cover{covered, std::uint64_t{255 - AlphaOf(covered)} * 0x0001000100010001u};
 }
 
 namespace {
+
+// Two pixels' channels, a 16-bit lane each, in the order of their bytes.
+using TwoPixels = std::uint16_t __attribute__((vector_size(16)));
+using TwoPixelBytes = std::uint8_t __attribute__((vector_size(8)));
+
+// The source at no coverage: the pixel as it is.
+constexpr ThinLineRaster::Cover kNoCover{0, 255 * 0x0001000100010001u};
+
+// Lays each of two covered sources over its pixel, rounded as pixman
+// rounds; both pixels at once in the lanes of one vector. A premultiplied
+// source over a pixel stays within 255 in every channel, so the sums need
+// no clamp.
+[[gnu::always_inline]] inline void LayPair(std::uint32_t* pixels,
+                                           const ThinLineRaster::Cover& first,
+                                           const ThinLineRaster::Cover& second) {
+    TwoPixelBytes bytes;
+    std::memcpy(&bytes, pixels, sizeof bytes);
+    const std::uint64_t colors[2] = {first.color, second.color};
+    const std::uint64_t keeps[2] = {first.keep, second.keep};
+    TwoPixels color;
+    TwoPixels keep;
+    std::memcpy(&color, colors, sizeof color);
+    std::memcpy(&keep, keeps, sizeof keep);
+    TwoPixels t = __builtin_convertvector(bytes, TwoPixels) * keep + 0x80;
+    bytes = __builtin_convertvector(color + ((t + (t >> 8)) >> 8), TwoPixelBytes);
+    std::memcpy(pixels, &bytes, sizeof bytes);
+}
+
+void LayOne(std::uint32_t& pixel, const ThinLineRaster::Cover& cover) {
+    std::uint32_t pair[2] = {pixel, 0};
+    LayPair(pair, cover, kNoCover);
+    pixel = pair[0];
+}
+
+// Lays one covered source over a run of pixels.
+void LayRun(std::uint32_t* pixels, int count, const ThinLineRaster::Cover& cover) {
+    if (cover.keep == 0) {
+        std::fill_n(pixels, count, Packed(cover.color));  // opaque: leaves nothing beneath
+        return;
+    }
+    int i = 0;
+    for (; i + 1 < count; i += 2) LayPair(pixels + i, cover, cover);
+    if (i < count) LayOne(pixels[i], cover);
+}
 
 std::uint32_t Coverage(float area) {
     return static_cast<std::uint32_t>(std::min(std::fabs(area), 1.0f) * 255 + 0.5f);
@@ -149,7 +196,7 @@ void ThinLineRaster::fillBox(PixelRows pixels, const PixelBox& clip, CPoint topL
             Cover cover = coverAt(coverage);
             for (int y = rows[r].begin; y < rows[r].end; ++y) {
                 std::uint32_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
-                for (int x = columns[c].begin; x < columns[c].end; ++x) Lay(row[x], cover);
+                LayRun(row + columns[c].begin, columns[c].end - columns[c].begin, cover);
             }
         }
     }
@@ -260,6 +307,7 @@ void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
         }
     }
     if (!(coversColor == color)) {
+        covers[0] = kNoCover;
         for (std::uint32_t coverage = 1; coverage < 256; ++coverage) {
             covers[coverage] = coverAt(coverage);
         }
@@ -305,11 +353,20 @@ void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
         std::uint32_t* row =
             pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride + clip.left;
         float sum = 0;
-        for (int cell = sums.from; cell <= sums.to; ++cell) {
+        auto coverageOf = [&sum, &sums](int cell) {
             sum += sums.cells[cell];
             sums.cells[cell] = 0;
-            std::uint32_t coverage = Coverage(sum);
-            if (coverage != 0) Lay(row[cell], covers[coverage]);
+            return Coverage(sum);
+        };
+        int cell = sums.from;
+        for (; cell < sums.to; cell += 2) {
+            std::uint32_t first = coverageOf(cell);
+            std::uint32_t second = coverageOf(cell + 1);
+            if ((first | second) != 0) LayPair(row + cell, covers[first], covers[second]);
+        }
+        if (cell == sums.to) {
+            std::uint32_t last = coverageOf(cell);
+            if (last != 0) LayOne(row[cell], covers[last]);
         }
     }
 }

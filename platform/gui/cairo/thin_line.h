@@ -29,6 +29,13 @@ struct PixelBox {
 
 class ThinLineRaster {
 public:
+    // The source at a coverage, in four 16-bit lanes, and the share of the
+    // pixel beneath that it leaves (of 255) in each lane.
+    struct Cover {
+        std::uint64_t color;
+        std::uint64_t keep;
+    };
+
     // Blends colour over the pixels inside clip that the line from `from` to
     // `to` covers: a rectangle 1 pixel wide around the segment, reaching
     // half a pixel beyond each end. Each pixel takes the share of its area
@@ -46,14 +53,7 @@ private:
     // Sets the premultiplied source that the blends lay over the pixels.
     void setColor(CColor color);
 
-    // The source at a coverage: its lanes, and the share of the pixel
-    // beneath that it leaves (of 255).
-    struct Cover {
-        std::uint64_t color;
-        std::uint32_t keep;
-    };
     Cover coverAt(std::uint32_t coverage) const;
-    static void Lay(std::uint32_t& pixel, Cover cover);
 
     // A side of the line's rectangle that is not level: from its top to its
     // bottom, where it starts, how far it goes across per pixel down, and
