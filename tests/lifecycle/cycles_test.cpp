@@ -2,13 +2,18 @@
 // and block size, resume, process a block, open the editor in a real window,
 // idle it, close it, suspend, close. After the first lives have warmed up
 // the system's caches, nothing may be left behind: no window, handle, file
-// descriptor or thread, and no resident memory beyond 1 % (the sanitizer
-// build checks leaks at exit instead, as its allocator keeps freed memory).
+// descriptor or thread, and no memory that grows life after life (the
+// sanitizer build checks leaks at exit instead, as its allocator keeps freed
+// memory).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
@@ -24,6 +29,38 @@ namespace {
 
 constexpr int kCycles = MV_LIFECYCLE_CYCLES;
 constexpr int kWarmUpCycles = 10;
+// Memory is measured as what belongs to the process alone, not its whole
+// resident set: pages of mapped files (the libraries' code and tables, such
+// as libm's) come in when some timing first reaches them, and belong to the
+// system's file cache. Private memory also grows once in a while without a
+// leak, when a paint first needs more at once than before: the pacing
+// thread's malloc arena keeps the top of what it grew to, up to its trim
+// threshold, and that paint may come at any life on a loaded machine. So the
+// lives after the warm-up are measured in windows: a leak grows every one of
+// them, a step only one. The heap's bytes in use are counted too: wine's
+// commit charge does not see a small leak.
+constexpr int kWindows = 3;
+
+struct Measure {
+    const char* name;
+    std::size_t (*bytes)();
+    long long windowLimit;  // the most the least-grown window may grow
+};
+
+const Measure kMeasures[] = {
+    {"private", mv::host::PrivateBytes, 32 * 1024},
+    {"heap in use", mv::host::HeapBytesInUse, 16 * 1024},
+};
+constexpr std::size_t kMeasureCount = std::size(kMeasures);
+
+// Each measure's bytes now.
+std::array<long long, kMeasureCount> MeasureNow() {
+    std::array<long long, kMeasureCount> now{};
+    for (std::size_t i = 0; i < kMeasureCount; ++i) {
+        now[i] = static_cast<long long>(kMeasures[i].bytes());
+    }
+    return now;
+}
 
 mv::host::PluginBinary& Plugin() {
     static mv::host::PluginBinary binary(mv::host::PluginBesideExecutable());
@@ -61,13 +98,12 @@ void Live(mv::host::HostWindow& window) {
 }
 
 struct Held {
-    std::size_t residentBytes;
     int handles;
     int threads;
 };
 
 Held HeldNow() {
-    return Held{mv::host::ResidentBytes(), mv::host::OpenHandleCount(), mv::host::ThreadCount()};
+    return Held{mv::host::OpenHandleCount(), mv::host::ThreadCount()};
 }
 
 TEST(Lifecycle, ManyLivesLeaveNothingBehind) {
@@ -82,19 +118,38 @@ TEST(Lifecycle, ManyLivesLeaveNothingBehind) {
     // are not taken for growth.
     (void)HeldNow();
     const Held before = HeldNow();
-    for (int cycle = kWarmUpCycles; cycle < kCycles; ++cycle) {
+    // growths[measure][window]
+    std::array<std::vector<long long>, kMeasureCount> growths;
+    auto windowStart = MeasureNow();
+    for (int cycle = kWarmUpCycles, windows = 0; cycle < kCycles; ++cycle) {
         ASSERT_NO_FATAL_FAILURE(Live(window)) << "cycle " << cycle;
+        const int lived = cycle + 1 - kWarmUpCycles;
+        if (lived * kWindows >= (windows + 1) * (kCycles - kWarmUpCycles)) {
+            const auto now = MeasureNow();
+            for (std::size_t i = 0; i < kMeasureCount; ++i) {
+                growths[i].push_back(now[i] - windowStart[i]);
+            }
+            windowStart = now;
+            ++windows;
+        }
     }
     const Held after = HeldNow();
-    std::printf("after %d lives: resident %zu -> %zu bytes, handles %d -> %d, threads %d -> %d\n",
-                kCycles, before.residentBytes, after.residentBytes, before.handles, after.handles,
-                before.threads, after.threads);
+    std::printf("after %d lives: handles %d -> %d, threads %d -> %d\n", kCycles, before.handles,
+                after.handles, before.threads, after.threads);
     EXPECT_EQ(after.handles, before.handles);
     EXPECT_EQ(after.threads, before.threads);
+    for (std::size_t i = 0; i < kMeasureCount; ++i) {
+        std::printf("%s bytes grew by window:", kMeasures[i].name);
+        for (long long growth : growths[i]) {
+            std::printf(" %+lld", growth);
+        }
+        std::printf("\n");
 #ifndef __SANITIZE_ADDRESS__
-    EXPECT_LE(static_cast<double>(after.residentBytes),
-              1.01 * static_cast<double>(before.residentBytes));
+        ASSERT_EQ(growths[i].size(), static_cast<std::size_t>(kWindows));
+        EXPECT_LE(*std::min_element(growths[i].begin(), growths[i].end()), kMeasures[i].windowLimit)
+            << kMeasures[i].name << " bytes grew in every window of lives";
 #endif
+    }
 }
 
 }  // namespace

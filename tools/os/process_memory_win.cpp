@@ -18,6 +18,16 @@ std::size_t ResidentBytes() {
     return counters.WorkingSetSize;
 }
 
+std::size_t PrivateBytes() {
+    // The commit charge; wine leaves the extended counters' copy of it 0.
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
+        return 0;
+    }
+    return counters.PagefileUsage;
+}
+
 std::size_t HeapBytesInUse() {
     // A heap made between the two calls is left out.
     std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr));
