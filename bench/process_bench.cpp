@@ -7,7 +7,9 @@
 // - 1, 16 and 128 instances processed in turn, so that their state no longer
 //   all stays in cache, against the same two baselines over as many buffers;
 // - the memory an instance holds once started and processing, and the time
-//   from its creation to its close.
+//   from its creation to its close;
+// - a state save (effGetChunk) and a load of the saved state (effSetChunk),
+//   against copying the chunk's floats out of and into plain arrays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -286,6 +288,63 @@ void InstanceStartToClose(benchmark::State& state) {
     }
 }
 
+// The floats of a state chunk: its marker and 64 values.
+constexpr int kChunkValues = 65;
+
+// The copy a save or a load could not be cheaper than: the chunk's floats
+// into a cleared vector, then back out as doubles.
+void CopyChunk(std::vector<float>& saved, const float* chunk, double* values) {
+    saved.clear();
+    saved.insert(saved.end(), chunk, chunk + kChunkValues);
+    for (int i = 0; i < kChunkValues; ++i) {
+        values[i] = saved[static_cast<std::size_t>(i)];
+    }
+}
+
+// Each iteration saves (range(0) == 0) or loads (1) the state kRepeats
+// times, then copies as many chunks; reports nanoseconds per save or load of
+// both and the plug-in's ratio to the copy.
+void StateChunk(benchmark::State& state) {
+    static AEffect* effect = StartInstance();
+    if (!effect) {
+        state.SkipWithError("the plug-in did not load");
+        return;
+    }
+    const bool load = state.range(0) == 1;
+    constexpr int kRepeats = 64;
+    void* data = nullptr;
+    const auto bytes = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0);
+    const std::vector<float> chunk(static_cast<const float*>(data),
+                                   static_cast<const float*>(data) + bytes / 4);
+    std::vector<float> saved;
+    double values[kChunkValues];
+    Clock::duration pluginTime{}, copyTime{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int r = 0; r < kRepeats; ++r) {
+            if (load) {
+                effect->dispatcher(effect, effSetChunk, 0, bytes, const_cast<float*>(chunk.data()),
+                                   0);
+            } else {
+                effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0);
+            }
+        }
+        auto afterPlugin = Clock::now();
+        for (int r = 0; r < kRepeats; ++r) {
+            CopyChunk(saved, chunk.data(), values);
+            benchmark::DoNotOptimize(values);
+        }
+        auto end = Clock::now();
+        pluginTime += afterPlugin - start;
+        copyTime += end - afterPlugin;
+        state.SetIterationTime(std::chrono::duration<double>(afterPlugin - start).count());
+    }
+    const double count = static_cast<double>(state.iterations()) * kRepeats;
+    state.counters["plugin_ns"] = Nanoseconds(pluginTime) / count;
+    state.counters["copy_ns"] = Nanoseconds(copyTime) / count;
+    state.counters["ratio"] = Nanoseconds(pluginTime) / Nanoseconds(copyTime);
+}
+
 // The block sizes hosts use, from one frame to the largest common buffer.
 void BlockSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("frames");
@@ -301,6 +360,8 @@ BENCHMARK(InstanceStartToClose)
     ->Arg(1)
     ->Iterations(50)
     ->UseManualTime();
+BENCHMARK(StateChunk)->Name("effGetChunk")->Arg(0)->UseManualTime();
+BENCHMARK(StateChunk)->Name("effSetChunk")->Arg(1)->UseManualTime();
 BENCHMARK_TEMPLATE(ProcessBlock, float)
     ->Name("processReplacing")
     ->Apply(BlockSizes)
