@@ -30,6 +30,17 @@ bool ReadValue(const TRunelFile& file, std::size_t position, float& value) {
     return true;
 }
 
+// A channel in write mode has written all of its data and appends the next
+// value; a whole state of the usual size fits its first allocation. Out of
+// line, so that the reads of a load do not pay for the vector's growth.
+[[gnu::noinline]] void AppendValue(std::vector<float>& data, float value) {
+    constexpr std::size_t kFirstCapacity = 128;
+    if (data.capacity() == 0) {
+        data.reserve(kFirstCapacity);
+    }
+    data.push_back(value);
+}
+
 }  // namespace
 
 void CRunelFiles::StreamValue(double channel, double& variable) {
@@ -40,10 +51,7 @@ void CRunelFiles::StreamValue(double channel, double& variable) {
     TRunelFile& file = files[static_cast<std::size_t>(index)];
     std::size_t position = static_cast<std::size_t>(file.position);
     if (file.mode == TRunelFile::kWrite) {
-        if (file.data.size() < position + 1) {
-            file.data.resize(position + 1, 0.0f);
-        }
-        file.data[position] = static_cast<float>(variable);
+        AppendValue(file.data, static_cast<float>(variable));
         ++file.position;
     } else if (file.mode == TRunelFile::kRead) {
         float value = 0;
@@ -74,8 +82,12 @@ void CRunelFiles::CloseChannel(TRunelFile& file) {
         WriteBytes(ModulePath(file.name), file.data);
     }
     file.name.clear();
-    file.data.clear();
+    file.data.clear();  // keeps its memory: a host may load the chunk a save just returned
     file.position = 0;
     file.hostChunk = nullptr;
     file.hostChunkValues = 0;
+}
+
+void CRunelFiles::ReleaseData(TRunelFile& file) {
+    std::vector<float>().swap(file.data);
 }

@@ -82,16 +82,17 @@ std::int32_t TRunel::SetChunk(const void* data, std::int32_t size, bool) {
     TRunelFile& stream = StateStream();
     CloseChannel(stream);
     stream.mode = TRunelFile::kRead;
-    if (!data || size < 4) {
-        return size;
+    if (data && size >= 4) {
+        HostChunkReading reading(stream, data, static_cast<std::size_t>(size / 4));
+        double first = 0;
+        StreamValue(0, first);
+        if (first == kChunkMarker) {
+            DoInitOnce();
+            DoSerialize();
+            DoSlider();
+        }
     }
-    HostChunkReading reading(stream, data, static_cast<std::size_t>(size / 4));
-    double first = 0;
-    StreamValue(0, first);
-    if (first == kChunkMarker) {
-        DoInitOnce();
-        DoSerialize();
-        DoSlider();
-    }
+    // Only now, in case the host's chunk was the one the last save returned.
+    ReleaseData(stream);
     return size;
 }

@@ -146,6 +146,28 @@ TEST(StateChunk, AHugeChunkIsReadInPlaceAndNothingOfItIsKept) {
     EXPECT_EQ(std::memcmp(saved, chunk.data(), 260), 0);
 }
 
+TEST(StateChunk, TheChunkASaveReturnedLoadsInPlaceAndIsThenReleased) {
+    RecordingRuntime runtime;
+    for (int n = 1; n <= 64; ++n) {
+        runtime.SliderAt(n) = n;
+    }
+    void* saved = nullptr;
+    const std::int32_t size = runtime.GetChunk(&saved);
+    ASSERT_EQ(size, 260);
+    for (int n = 1; n <= 64; ++n) {
+        runtime.SliderAt(n) = 0;
+    }
+    // The host hands back the save's own block: it is read before it is freed.
+    EXPECT_EQ(runtime.SetChunk(saved, size, false), size);
+    EXPECT_EQ(runtime.SliderAt(1), 1);
+    EXPECT_EQ(runtime.SliderAt(64), 64);
+    EXPECT_EQ(runtime.StateStream().data.capacity(), 0u);
+
+    ASSERT_EQ(runtime.GetChunk(&saved), 260);
+    runtime.SetChunk(nullptr, 0, false);  // a refused load holds nothing either
+    EXPECT_EQ(runtime.StateStream().data.capacity(), 0u);
+}
+
 TEST(FileChannels, AClosedNamedWriteChannelWritesOneBytePerValue) {
     std::string name = "mv-channel-test.bin";
     std::string path = ModulePath(name);
