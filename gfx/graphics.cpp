@@ -108,11 +108,13 @@ TRunelImage& CRunelGraphics::ImageAt(std::int32_t slot) {
     image.handle = VeSTBitmapNew();
     image.width = 0;
     image.height = 0;
-    std::string path = ModulePath(*fileName);
-    if (!VeSTBitmapLoadResourceId(image.handle, slot) &&
-        !VeSTBitmapLoadFile(image.handle, path.c_str())) {
-        DebugLog("Unable to load: " + path);
-        return image;
+    if (!VeSTBitmapLoadResourceId(image.handle, slot)) {
+        // Not built in: the file beside the library, whose path is costly to find.
+        std::string path = ModulePath(*fileName);
+        if (!VeSTBitmapLoadFile(image.handle, path.c_str())) {
+            DebugLog("Unable to load: " + path);
+            return image;
+        }
     }
     image.width = VeSTBitmapWidth(image.handle);
     image.height = VeSTBitmapHeight(image.handle);
