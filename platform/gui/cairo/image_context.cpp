@@ -11,6 +11,7 @@
 
 #include "platform/gui/cairo/cairo_draw_context.h"
 #include "platform/gui/platform_window.h"
+#include "platform/gui/rgba_rows.h"
 
 namespace platform {
 
@@ -49,54 +50,6 @@ void GiveBackSurface(cairo_surface_t* surface) {
     pooled = surface;
 }
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA bytes are written as words");
-
-// Four pixels in one vector register (SSE2 on x86-64). gcc at -O2, as the
-// plug-in is built, leaves a loop of single words unvectorised.
-using FourWords = std::uint32_t __attribute__((vector_size(16)));
-
-// Premultiplied 0xAARRGGBB words as the words of RGBA bytes.
-template <typename Words>
-Words Reordered(Words pixels) {
-    return (pixels & 0xFF00FF00u) | (pixels >> 16 & 0xFFu) | (pixels & 0xFFu) << 16;
-}
-
-// Copies a row of premultiplied pixels as RGBA bytes, unchanged but for
-// their order, and answers whether every pixel is opaque and so already
-// straight (the usual case). No branch on a pixel.
-bool CopyReordered(const std::uint32_t* row, int width, std::uint8_t* out) {
-    FourWords fourAlphas = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        FourWords pixels;
-        std::memcpy(&pixels, row + x, sizeof pixels);
-        fourAlphas &= pixels;
-        FourWords rgba = Reordered(pixels);
-        std::memcpy(out + static_cast<std::size_t>(x) * 4, &rgba, sizeof rgba);
-    }
-    std::uint32_t alphas = fourAlphas[0] & fourAlphas[1] & fourAlphas[2] & fourAlphas[3];
-    for (; x < width; ++x) {
-        alphas &= row[x];
-        std::uint32_t rgba = Reordered(row[x]);
-        std::memcpy(out + static_cast<std::size_t>(x) * 4, &rgba, sizeof rgba);
-    }
-    return alphas == 0xFF000000u;
-}
-
-// Straightens the pixels of a row copied by CopyReordered that are not
-// opaque; transparent ones become transparent black.
-void StraightenRow(const std::uint32_t* row, int width, std::uint8_t* out) {
-    for (int x = 0; x < width; ++x, out += 4) {
-        std::uint32_t alpha = row[x] >> 24;
-        if (alpha == 255) {
-            continue;
-        }
-        for (int channel = 0; channel < 3; ++channel) {
-            out[channel] = alpha ? Unpremultiply(out[channel], alpha) : std::uint8_t{0};
-        }
-    }
-}
-
 class CairoImageContext : public ImageContext {
 public:
     CairoImageContext(cairo_surface_t* surface, int width, int height)
@@ -112,15 +65,9 @@ public:
 
     void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
         cairo_surface_flush(surface);
-        int sourceStride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * sourceStride);
-            std::uint8_t* out = rgba + static_cast<std::size_t>(y) * stride;
-            if (!CopyReordered(row, width, out)) {
-                StraightenRow(row, width, out);
-            }
-        }
+        CopyStraightRgba(cairo_image_surface_get_data(surface),
+                         static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), width,
+                         height, rgba, stride);
     }
 
 private:

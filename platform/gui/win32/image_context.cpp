@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gui/platform_window.h"
+#include "platform/gui/rgba_rows.h"
 #include "platform/gui/win32/gdiplus_context.h"
 
 namespace platform {
@@ -42,15 +43,8 @@ public:
 
     void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
         drawing->flush();
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            std::uint8_t* out = rgba + i / static_cast<std::size_t>(width) * stride +
-                                i % static_cast<std::size_t>(width) * 4;
-            CColor color = win32::StraightColor(pixels[i]);
-            out[0] = color.red;
-            out[1] = color.green;
-            out[2] = color.blue;
-            out[3] = color.alpha;
-        }
+        CopyStraightRgba(reinterpret_cast<const std::uint8_t*>(pixels.data()),
+                         static_cast<std::size_t>(width) * 4, width, height, rgba, stride);
     }
 
 private:

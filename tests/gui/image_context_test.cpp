@@ -33,7 +33,7 @@ void DrawRowsOfEveryKind(CDrawContext& dc, int width) {
     }
 }
 
-TEST(CairoImageContext, CopiesEveryPixelStraightIntoRowsOfAnyStride) {
+TEST(ImageContext, CopiesEveryPixelStraightIntoRowsOfAnyStride) {
     const int width = 259;
     const int height = 5;
     auto image = platform::CreateImageContext(width, height);

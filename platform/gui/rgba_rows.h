@@ -1,0 +1,16 @@
+// Premultiplied 0xAARRGGBB pixels, the words both back ends draw into, handed
+// out as straight RGBA bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Copies height rows of width pixels, sourceStride bytes apart, into rows of
+// RGBA bytes stride bytes apart; nothing between the rows is written.
+// Transparent pixels become transparent black.
+void CopyStraightRgba(const std::uint8_t* pixels, std::size_t sourceStride, int width, int height,
+                      std::uint8_t* rgba, std::size_t stride);
+
+}  // namespace platform
