@@ -5,6 +5,7 @@
 
 #include "bench/baseline_frame.h"
 #include "platform/gui/cairo/cairo_draw_context.h"
+#include "platform/gui/rgba_rows.h"
 
 namespace mv::bench {
 

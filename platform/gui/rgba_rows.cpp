@@ -1,5 +1,6 @@
 #include "platform/gui/rgba_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -42,12 +43,6 @@ bool CopyReordered(const std::uint8_t* row, int width, std::uint8_t* out) {
     return alphas == 0xFF000000u;
 }
 
-// A premultiplied channel as straight, rounded; alpha is not 0.
-std::uint8_t Straight(std::uint32_t channel, std::uint32_t alpha) {
-    std::uint32_t value = (channel * 255 + alpha / 2) / alpha;
-    return static_cast<std::uint8_t>(value < 255 ? value : 255);
-}
-
 // Straightens the pixels of a row copied by CopyReordered that are not
 // opaque; transparent ones become transparent black.
 void StraightenRow(std::uint8_t* out, int width) {
@@ -57,12 +52,17 @@ void StraightenRow(std::uint8_t* out, int width) {
             continue;
         }
         for (int channel = 0; channel < 3; ++channel) {
-            out[channel] = alpha ? Straight(out[channel], alpha) : std::uint8_t{0};
+            out[channel] = alpha ? Unpremultiply(out[channel], alpha) : std::uint8_t{0};
         }
     }
 }
 
 }  // namespace
+
+std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
+    return static_cast<std::uint8_t>(
+        std::min<std::uint32_t>((channel * 255 + alpha / 2) / alpha, 255));
+}
 
 void CopyStraightRgba(const std::uint8_t* pixels, std::size_t sourceStride, int width, int height,
                       std::uint8_t* rgba, std::size_t stride) {

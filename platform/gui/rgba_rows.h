@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// A channel of a premultiplied pixel as straight colour (alpha above 0).
+std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha);
+
 // Copies height rows of width pixels, sourceStride bytes apart, into rows of
 // RGBA bytes stride bytes apart; nothing between the rows is written.
 // Transparent pixels become transparent black.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/rgba_rows.h"
 
 namespace platform {
 
@@ -50,11 +51,6 @@ std::optional<PixelBox> WholePixels(const CRect& area) {
 }
 
 }  // namespace
-
-std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
-    return static_cast<std::uint8_t>(
-        std::min<std::uint32_t>((channel * 255 + alpha / 2) / alpha, 255));
-}
 
 std::string ValidUtf8(const char* text) {
     std::string result;

@@ -70,9 +70,6 @@ private:
     bool pixelsWritten = false;  // since cairo last drew
 };
 
-// A channel of a premultiplied pixel as straight colour (alpha above 0).
-std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha);
-
 // A text as valid UTF-8: bytes that are not part of a valid UTF-8 sequence
 // are read as Latin-1 characters.
 std::string ValidUtf8(const char* text);
