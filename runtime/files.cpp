@@ -82,12 +82,8 @@ void CRunelFiles::CloseChannel(TRunelFile& file) {
         WriteBytes(ModulePath(file.name), file.data);
     }
     file.name.clear();
-    file.data.clear();  // keeps its memory: a host may load the chunk a save just returned
+    file.data.clear();  // keeps its memory: the last save's block stays the host's to read
     file.position = 0;
     file.hostChunk = nullptr;
     file.hostChunkValues = 0;
-}
-
-void CRunelFiles::ReleaseData(TRunelFile& file) {
-    std::vector<float>().swap(file.data);
 }

@@ -54,8 +54,6 @@ protected:
     TRunelFile& StateStream() { return files[0]; }
     // Writes a named channel in write mode to its file, then empties it.
     static void CloseChannel(TRunelFile& file);
-    // Empties a channel's data and frees its memory.
-    static void ReleaseData(TRunelFile& file);
 
 private:
     std::vector<TRunelFile> files;

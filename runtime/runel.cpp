@@ -92,7 +92,5 @@ std::int32_t TRunel::SetChunk(const void* data, std::int32_t size, bool) {
             DoSlider();
         }
     }
-    // Only now, in case the host's chunk was the one the last save returned.
-    ReleaseData(stream);
     return size;
 }

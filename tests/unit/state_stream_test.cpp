@@ -146,7 +146,7 @@ TEST(StateChunk, AHugeChunkIsReadInPlaceAndNothingOfItIsKept) {
     EXPECT_EQ(std::memcmp(saved, chunk.data(), 260), 0);
 }
 
-TEST(StateChunk, TheChunkASaveReturnedLoadsInPlaceAndIsThenReleased) {
+TEST(StateChunk, ASavedBlockStaysReadableAndUnchangedAcrossLoadsUntilTheNextSave) {
     RecordingRuntime runtime;
     for (int n = 1; n <= 64; ++n) {
         runtime.SliderAt(n) = n;
@@ -154,18 +154,21 @@ TEST(StateChunk, TheChunkASaveReturnedLoadsInPlaceAndIsThenReleased) {
     void* saved = nullptr;
     const std::int32_t size = runtime.GetChunk(&saved);
     ASSERT_EQ(size, 260);
+    std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(saved),
+                                   static_cast<const std::uint8_t*>(saved) + size);
     for (int n = 1; n <= 64; ++n) {
         runtime.SliderAt(n) = 0;
     }
-    // The host hands back the save's own block: it is read before it is freed.
+    // The host hands back the save's own block, then other states; a host may
+    // still read the block it was given, so it is neither freed nor written.
     EXPECT_EQ(runtime.SetChunk(saved, size, false), size);
     EXPECT_EQ(runtime.SliderAt(1), 1);
     EXPECT_EQ(runtime.SliderAt(64), 64);
-    EXPECT_EQ(runtime.StateStream().data.capacity(), 0u);
-
-    ASSERT_EQ(runtime.GetChunk(&saved), 260);
-    runtime.SetChunk(nullptr, 0, false);  // a refused load holds nothing either
-    EXPECT_EQ(runtime.StateStream().data.capacity(), 0u);
+    const float other[2] = {-1000.0f, 5.0f};
+    runtime.SetChunk(other, sizeof other, false);
+    runtime.SetChunk(nullptr, 0, false);
+    EXPECT_EQ(runtime.SliderAt(1), 5);
+    EXPECT_EQ(std::memcmp(saved, copy.data(), copy.size()), 0);
 }
 
 TEST(FileChannels, AClosedNamedWriteChannelWritesOneBytePerValue) {
