@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gui/image_codec.h"
+#include "platform/gui/rgba_rows.h"
 #include "platform/os/mutex.h"
 
 namespace {
@@ -63,16 +64,6 @@ std::shared_ptr<const PixelImage> ResourceByName(const char* name) {
     });
 }
 
-// The colour of a premultiplied pixel, as straight bytes.
-CColor StraightColor(std::uint32_t pixel) {
-    auto alpha = static_cast<std::uint8_t>(pixel >> 24);
-    auto unpremultiply = [alpha](std::uint32_t channel) {
-        return static_cast<std::uint8_t>(alpha ? (channel * 255 + alpha / 2) / alpha : 0);
-    };
-    return CColor{unpremultiply((pixel >> 16) & 0xFF), unpremultiply((pixel >> 8) & 0xFF),
-                  unpremultiply(pixel & 0xFF), alpha};
-}
-
 }  // namespace
 
 CBitmap::CBitmap(std::int32_t resourceId) : image(ResourceById(resourceId)) {}
@@ -118,7 +109,7 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
     }
     PixelImage keyed = *image;
     for (std::uint32_t& pixel : keyed.pixels) {
-        CColor color = StraightColor(pixel);
+        CColor color = platform::StraightColor(pixel);
         color.alpha = 255;
         CColor key = transparentColor;
         key.alpha = 255;

@@ -64,6 +64,16 @@ std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
         std::min<std::uint32_t>((channel * 255 + alpha / 2) / alpha, 255));
 }
 
+CColor StraightColor(std::uint32_t pixel) {
+    std::uint32_t alpha = pixel >> 24;
+    if (alpha == 0) {
+        return CColor{0, 0, 0, 0};
+    }
+    return CColor{Unpremultiply((pixel >> 16) & 0xFF, alpha),
+                  Unpremultiply((pixel >> 8) & 0xFF, alpha), Unpremultiply(pixel & 0xFF, alpha),
+                  static_cast<std::uint8_t>(alpha)};
+}
+
 void CopyStraightRgba(const std::uint8_t* pixels, std::size_t sourceStride, int width, int height,
                       std::uint8_t* rgba, std::size_t stride) {
     for (int y = 0; y < height; ++y) {

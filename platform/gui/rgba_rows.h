@@ -5,10 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gui/geometry.h"
+
 namespace platform {
 
 // A channel of a premultiplied pixel as straight colour (alpha above 0).
 std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha);
+
+// A premultiplied pixel as straight colour; a transparent one is transparent black.
+CColor StraightColor(std::uint32_t pixel);
 
 // Copies height rows of width pixels, sourceStride bytes apart, into rows of
 // RGBA bytes stride bytes apart; nothing between the rows is written.

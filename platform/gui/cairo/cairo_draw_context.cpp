@@ -275,14 +275,7 @@ CColor CairoDrawContext::getPoint(const CPoint& point) {
     }
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
-    std::uint32_t pixel = row[x];
-    std::uint32_t alpha = pixel >> 24;
-    if (alpha == 0) {
-        return CColor{0, 0, 0, 0};
-    }
-    return CColor{Unpremultiply((pixel >> 16) & 0xFF, alpha),
-                  Unpremultiply((pixel >> 8) & 0xFF, alpha), Unpremultiply(pixel & 0xFF, alpha),
-                  static_cast<std::uint8_t>(alpha)};
+    return StraightColor(row[x]);
 }
 
 void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destination,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/rgba_rows.h"
 
 namespace platform::win32 {
 
@@ -159,23 +160,6 @@ Gdiplus::StringAlignment AlignmentOf(std::int32_t align) {
 }
 
 }  // namespace
-
-CColor StraightColor(std::uint32_t pixel) {
-    auto alpha = static_cast<std::uint8_t>(pixel >> 24);
-    if (alpha == 255) {  // what the division below gives, without it
-        return CColor{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                      static_cast<std::uint8_t>(pixel), 255};
-    }
-    auto channel = [alpha](std::uint32_t value) {
-        if (alpha == 0) {
-            return std::uint8_t{0};
-        }
-        return static_cast<std::uint8_t>(
-            std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
-    };
-    return CColor{channel((pixel >> 16) & 0xFF), channel((pixel >> 8) & 0xFF),
-                  channel(pixel & 0xFF), alpha};
-}
 
 std::wstring Utf16FromUtf8(const char* text) {
     if (!text || !*text) {

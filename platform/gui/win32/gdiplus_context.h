@@ -12,9 +12,6 @@
 
 namespace platform::win32 {
 
-// A premultiplied 0xAARRGGBB pixel as straight colour bytes.
-CColor StraightColor(std::uint32_t pixel);
-
 // UTF-8 text as UTF-16 ("" for null).
 std::wstring Utf16FromUtf8(const char* text);
 
