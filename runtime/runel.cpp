@@ -82,15 +82,16 @@ std::int32_t TRunel::SetChunk(const void* data, std::int32_t size, bool) {
     TRunelFile& stream = StateStream();
     CloseChannel(stream);
     stream.mode = TRunelFile::kRead;
-    if (data && size >= 4) {
-        HostChunkReading reading(stream, data, static_cast<std::size_t>(size / 4));
-        double first = 0;
-        StreamValue(0, first);
-        if (first == kChunkMarker) {
-            DoInitOnce();
-            DoSerialize();
-            DoSlider();
-        }
+    if (!data || size < 4) {
+        return size;
+    }
+    HostChunkReading reading(stream, data, static_cast<std::size_t>(size / 4));
+    double first = 0;
+    StreamValue(0, first);
+    if (first == kChunkMarker) {
+        DoInitOnce();
+        DoSerialize();
+        DoSlider();
     }
     return size;
 }

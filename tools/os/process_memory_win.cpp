@@ -9,23 +9,27 @@
 
 namespace mv::host {
 
-std::size_t ResidentBytes() {
+namespace {
+
+// The process's memory counters; all 0 when the system cannot tell.
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
-        return 0;
+        return PROCESS_MEMORY_COUNTERS{};
     }
-    return counters.WorkingSetSize;
+    return counters;
+}
+
+}  // namespace
+
+std::size_t ResidentBytes() {
+    return MemoryCounters().WorkingSetSize;
 }
 
 std::size_t PrivateBytes() {
     // The commit charge; wine leaves the extended counters' copy of it 0.
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
-        return 0;
-    }
-    return counters.PagefileUsage;
+    return MemoryCounters().PagefileUsage;
 }
 
 std::size_t HeapBytesInUse() {
