@@ -6,7 +6,7 @@
 #include "platform/os/system.h"
 #include "shell/editor_services.h"
 
-TRunel::TRunel() {
+TRunel::TRunel() : Clock(platform::ClockMilliseconds) {
     ResetRuntime();
 }
 
@@ -36,11 +36,11 @@ void TRunel::DoGfx(double, double) {}
 
 namespace {
 
-// Milliseconds since a clock reading; the difference wraps in 32 bits like
-// the clock itself.
-std::int32_t MillisecondsSince(std::int32_t reading) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::ClockMilliseconds()) -
-                                     static_cast<std::uint32_t>(reading));
+// Milliseconds from one clock reading to a later one; the difference wraps in
+// 32 bits like the clock itself.
+std::int32_t MillisecondsBetween(std::int32_t earlier, std::int32_t later) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) -
+                                     static_cast<std::uint32_t>(earlier));
 }
 
 }  // namespace
@@ -49,9 +49,9 @@ void TRunel::DoIdle() {
     if (!(FrameRate > 0)) {
         return;
     }
-    if (static_cast<double>(MillisecondsSince(LastRedraw)) > 1000.0 / FrameRate) {
+    if (static_cast<double>(MillisecondsBetween(LastRedraw, Clock())) > 1000.0 / FrameRate) {
         VeSTRedraw(HostEffect);
-        LastRedraw = platform::ClockMilliseconds();
+        LastRedraw = Clock();
     }
 }
 
@@ -60,7 +60,7 @@ std::int32_t TRunel::MillisecondsToNextRedraw() const {
         return -1;
     }
     // The first whole millisecond count above the period.
-    double due = std::floor(1000.0 / FrameRate) + 1 - MillisecondsSince(LastRedraw);
+    double due = std::floor(1000.0 / FrameRate) + 1 - MillisecondsBetween(LastRedraw, Clock());
     return static_cast<std::int32_t>(std::clamp(due, 0.0, 60000.0));
 }
 

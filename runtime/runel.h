@@ -28,6 +28,9 @@ public:
 
     std::int32_t LastRedraw = 0;
     std::int32_t InitCount = 0;
+    // The frame timer's millisecond clock, the system's elapsed time unless
+    // set to another (a test's, which it drives by hand).
+    std::int32_t (*Clock)();
 
 private:
     void ResetRuntime();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/os/system.h"
+#include <cstdint>
+
 #include "recording_runtime.h"
 
 TEST(Hooks, ResumeRunsInitThenSliderAndLeavesTheInitCount) {
@@ -59,22 +60,56 @@ TEST(MouseState, PressMoveReleaseAndTheFrameRateFloor) {
     EXPECT_EQ(runtime.FrameRate, 60);
 }
 
-TEST(FrameTimer, ARedrawIsDueOnlyAfterMoreThanAFrameOfTime) {
-    RecordingRuntime runtime;
-    runtime.FrameRate = 30;  // a frame every 33.33 ms
-    std::int32_t now = platform::ClockMilliseconds();
-    runtime.LastRedraw = now - 20;
-    runtime.DoIdle();
-    EXPECT_EQ(runtime.LastRedraw, now - 20);  // not yet
+namespace {
 
-    runtime.LastRedraw = platform::ClockMilliseconds() - 40;
-    runtime.DoIdle();
-    std::int32_t after = platform::ClockMilliseconds();
-    EXPECT_GE(runtime.LastRedraw, after - 5);  // due: the timer restarted
-    EXPECT_LE(runtime.LastRedraw, after);
+// The frame timer's clock in these tests: it stands where the test puts it.
+std::int32_t testNow = 0;
+std::int32_t TestClock() {
+    return testNow;
+}
 
-    runtime.FrameRate = 0;  // no timed redraws at all
-    runtime.LastRedraw = after - 100000;
-    runtime.DoIdle();
-    EXPECT_EQ(runtime.LastRedraw, after - 100000);
+}  // namespace
+
+// A redraw is due once more than 1000 / FrameRate whole milliseconds have
+// passed since the last; the next-redraw time the pacing waits for is the
+// first such count, counted from now.
+TEST(FrameTimer, ARedrawIsDueAfterMoreThanAFrameAndTheNextTimeSaysWhen) {
+    struct Case {
+        double rate;
+        std::int32_t lastRedraw;
+        std::int32_t now;
+        bool redraws;
+        std::int32_t dueBefore;
+    } cases[] = {
+        {30, 1000, 1033, false, 1},  // 33 ms: not more than 33.33
+        {30, 1000, 1034, true, 0},
+        {7, 1000, 1142, false, 1},  // 142 ms: not more than 142.86
+        {7, 1000, 1143, true, 0},
+        {40, 1000, 1025, false, 1},  // exactly a frame is not more
+        {40, 1000, 1026, true, 0},
+        {30, 1000, 1000, false, 34},
+        {30, 1000, 5000, true, 0},                      // long overdue: due now
+        {30, INT32_MAX - 10, INT32_MIN + 23, true, 0},  // 34 ms across the wrap
+        {30, INT32_MAX - 10, INT32_MIN + 22, false, 1},
+        {0.01, 1000, 1000, false, 60000},  // a far time is capped at a minute
+        {0, 1000, 100000, false, -1},      // no timer at all
+        {-30, 1000, 100000, false, -1},
+    };
+    for (const Case& c : cases) {
+        RecordingRuntime runtime;
+        runtime.Clock = TestClock;
+        runtime.FrameRate = c.rate;
+        runtime.LastRedraw = c.lastRedraw;
+        testNow = c.now;
+        SCOPED_TRACE(testing::Message()
+                     << "rate " << c.rate << ", last " << c.lastRedraw << ", now " << c.now);
+        EXPECT_EQ(runtime.MillisecondsToNextRedraw(), c.dueBefore);
+        runtime.DoIdle();
+        EXPECT_EQ(runtime.LastRedraw, c.redraws ? c.now : c.lastRedraw);
+        if (c.redraws) {
+            // The timer restarts at the reading taken after the request.
+            EXPECT_EQ(runtime.MillisecondsToNextRedraw(),
+                      static_cast<std::int32_t>(1000 / c.rate) + 1);
+        }
+    }
 }
