@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/gui/cairo/font_cache.h"
-#include "platform/gui/cairo/thin_line.h"
 #include "platform/gui/draw_context.h"
+#include "platform/gui/thin_line.h"
 
 namespace platform {
 

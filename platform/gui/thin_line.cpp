@@ -1,4 +1,4 @@
-#include "platform/gui/cairo/thin_line.h"
+#include "platform/gui/thin_line.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
-// One-pixel antialiased lines written straight into the pixels of a cairo
-// ARGB32 image surface. cairo's stroke costs about a microsecond per call
-// before it covers a pixel, and the editor draws a few hundred short lines
-// a frame; this draws what cairo's antialiased stroke of width 1 with
+// One-pixel antialiased lines written straight into premultiplied 32-bit
+// pixels, the words both back ends draw into (a cairo ARGB32 image surface,
+// a GDI+ PARGB bitmap). A library's stroke costs about a microsecond per
+// call before it covers a pixel, and the editor draws a few hundred short
+// lines a frame; this draws what cairo's antialiased stroke of width 1 with
 // square caps and the OVER operator draws, every channel within 10 levels.
 #pragma once
 
