@@ -60,7 +60,7 @@ TEST(CairoImageCodec, DecodesPngWithPremultipliedAlpha) {
     // A file gives the same; RGB without alpha comes out opaque.
     std::vector<unsigned char> rgb =
         EncodePng(CAIRO_FORMAT_RGB24, {0x00123456u, 0x00FFFFFFu}, 2, 1);
-    std::string path = ::testing::TempDir() + "gui_cairo_rgb.png";
+    std::string path = ::testing::TempDir() + "cairo_rgb.png";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
     PixelImage fromFile;
