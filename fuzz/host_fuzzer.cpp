@@ -17,28 +17,13 @@
 #include "checking_context.h"
 #include "editor/vest_editor.h"
 #include "effect/runel_effect.h"
+#include "fuzz_host.h"
 #include "fuzz_input.h"
 #include "kept_images.h"
-#include "plugin/instance.h"
 #include "shell/cvest.h"
 #include "shell/host_services.h"
 
 namespace {
-
-// What the host answers to audioMasterGetTime: a record from the input, or none.
-VstTimeInfo hostTime{};
-bool hostHasTime = false;
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    switch (opcode) {
-        case audioMasterVersion:
-            return kVstVersion;
-        case audioMasterGetTime:
-            return hostHasTime ? reinterpret_cast<VstIntPtr>(&hostTime) : 0;
-        default:
-            return 0;
-    }
-}
 
 constexpr int kMaxFrames = 8192;
 constexpr int kStateValues = 64;
@@ -164,14 +149,14 @@ bool SameValue(float a, float b) {
 
 class Session {
 public:
+    // The host gives no time information until an input hands it a record.
     explicit Session(FuzzInput& input)
         : input(input),
-          effect(CreatePluginInstance(Host)),
+          effect(StartInstance(NoTimeInfo(testHost))),
           host(static_cast<CVeST*>(effect->object)) {
         dispatch(effOpen);
         dispatch(effMainsChanged, 0, 1);
     }
-    ~Session() { dispatch(effClose); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -415,9 +400,22 @@ private:
         return reinterpret_cast<VstEvent*>(&midi);
     }
 
+    // What the host answers to audioMasterGetTime from now on: a record
+    // from the input, or none.
     void timeRecord() {
-        hostHasTime = input.take<std::uint8_t>() & 1;
-        input.copyOut(&hostTime, sizeof hostTime);
+        const bool hasTime = input.take<std::uint8_t>() & 1;
+        VstTimeInfo record{};
+        input.copyOut(&record, sizeof record);
+        if (hasTime) {
+            testHost.setTimeInfo(record);
+        } else {
+            testHost.setNoTimeInfo();
+        }
+    }
+
+    static mv::host::TestHost& NoTimeInfo(mv::host::TestHost& testHost) {
+        testHost.setNoTimeInfo();
+        return testHost;
     }
 
     // A window-less paint, as a window's paint runs it: the editor's view
@@ -505,6 +503,7 @@ private:
     }
 
     FuzzInput& input;
+    mv::host::TestHost testHost;  // closes the instance when the session ends
     AEffect* effect;
     CVeST* host;
     float state[kStateValues] = {};  // what a save must give back
@@ -524,7 +523,6 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     KeepEditorImages();
     FuzzInput input(data, size);
-    hostHasTime = false;
     Session session(input);
     while (!input.empty()) {
         session.step();

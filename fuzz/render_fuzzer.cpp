@@ -11,9 +11,9 @@
 #include <sanitizer/asan_interface.h>
 
 #include "broken_property.h"
+#include "fuzz_host.h"
 #include "fuzz_input.h"
 #include "kept_images.h"
-#include "plugin/instance.h"
 #include "shell/render_request.h"
 
 namespace {
@@ -21,10 +21,6 @@ namespace {
 constexpr std::uint64_t kLargestBuffer = 1u << 20;  // room for rows of up to 2600 bytes
 constexpr unsigned char kUntouched = 0xA5;
 constexpr int kEditorSize = 400;
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
 
 void ProcessABlock(AEffect* effect, FuzzInput& input) {
     float left[64], right[64];
@@ -109,13 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HostBuffer buffer(request.bufferSize);
     request.pixels = buffer.size() ? buffer.data() : nullptr;
 
-    AEffect* effect = CreatePluginInstance(Host);
+    mv::host::TestHost host;
+    AEffect* effect = StartInstance(host);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0);
     ProcessABlock(effect, input);
     VstIntPtr answer =
         effect->dispatcher(effect, effVendorSpecific, kRenderEditorRequest, 0, &request, 0);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    host.close();
 
     bool fits = Fits(request) && request.pixels;
     Check(answer == (fits ? 1 : 0), "exactly the requests that fit are painted");

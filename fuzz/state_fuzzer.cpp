@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "broken_property.h"
-#include "plugin/instance.h"
+#include "fuzz_host.h"
 
 namespace {
 
 constexpr std::size_t kStateValues = 64;
 constexpr std::size_t kSaveSize = (kStateValues + 1) * sizeof(float);
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
 
 VstIntPtr Load(AEffect* effect, const std::uint8_t* data, std::size_t size) {
     return effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(size),
@@ -54,7 +50,8 @@ bool SameValue(float a, float b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    AEffect* effect = CreatePluginInstance(Host);
+    mv::host::TestHost host;
+    AEffect* effect = StartInstance(host);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
     Check(Load(effect, data, size) == static_cast<VstIntPtr>(size), "a load takes the whole chunk");
 
@@ -68,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a save loads again");
     std::vector<std::uint8_t> again = Save(effect);
     Check(again == saved, "a saved chunk loads and saves unchanged");
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    host.close();
     return 0;
 }

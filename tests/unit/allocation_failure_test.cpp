@@ -88,16 +88,15 @@ std::vector<float> Chunk(float first) {
     return chunk;
 }
 
+// The host logs nothing, so that its answers allocate nothing.
+TestHost& QuietHost(TestHost& host) {
+    host.setLogging(false);
+    return host;
+}
+
 class Instance {
 public:
-    Instance() : effect(CreatePluginInstance(UnitHost::Callback)) {}
-    ~Instance() {
-        if (effect) {
-            dispatch(effClose);
-        }
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
+    Instance() : effect(QuietHost(host).instantiate(CreatePluginInstance)) {}
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0) {
@@ -122,6 +121,7 @@ public:
                std::memcmp(right, outRight, sizeof right) == 0;
     }
 
+    TestHost host;
     AEffect* effect;
     float left[3] = {0.5f, -0.25f, 1.0f};
     float right[3] = {0.0f, 0.75f, -1.0f};
@@ -130,15 +130,15 @@ public:
 };
 
 TEST(AllocationFailure, AnInstanceThatCannotBeBuiltIsNullAndLeavesNothing) {
+    TestHost host;
+    QuietHost(host);
     AEffect* built = nullptr;
-    WithEachAllocationFailing([&] { built = CreatePluginInstance(UnitHost::Callback); },
+    WithEachAllocationFailing([&] { built = host.instantiate(CreatePluginInstance); },
                               [&](bool failed) {
                                   if (failed) {
                                       EXPECT_EQ(built, nullptr);
                                   }
-                                  if (built) {
-                                      built->dispatcher(built, effClose, 0, 0, nullptr, 0);
-                                  }
+                                  host.close();
                               });
 }
 

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <memory>
 
 #include "cvest_probe.h"
 #include "recording_runtime.h"
-#include "runtime/callbacks.h"
 #include "shell/host_services.h"
 #include "unit_host.h"
 
@@ -23,8 +21,8 @@ private:
     bool* destroyed;
 };
 
-CVeST* MakeEffect(TRunel* runtime) {
-    CVeST* effect = CreateVeST(runtime, RuntimeCallbacks(), UnitHost::Callback, 1, 0);
+CVeST* MakeEffect(TestHost& host, TRunel* runtime) {
+    CVeST* effect = HostVeST(host, runtime);
     runtime->HostEffect = effect;
     return effect;
 }
@@ -43,15 +41,16 @@ VstMidiEvent Midi(unsigned char status) {
 }  // namespace
 
 TEST(CVeST, AHostThatCannotHostGetsNothing) {
-    UnitHost::version = 0;
+    TestHost host;
+    host.setHostVersion(0);
     TRunel runtime;
-    EXPECT_EQ(CreateVeST(&runtime, RuntimeCallbacks(), UnitHost::Callback, 1, 0), nullptr);
+    EXPECT_EQ(HostVeST(host, &runtime), nullptr);
     EXPECT_EQ(CreateVeST(&runtime, RuntimeCallbacks(), nullptr, 1, 0), nullptr);
-    UnitHost::version = kVstVersion;
 }
 
 TEST(CVeST, MidiEventsFillTheRingAndOtherEventsAreSkipped) {
-    std::unique_ptr<CVeST> effect(MakeEffect(new RecordingRuntime));
+    TestHost host;
+    CVeST* effect = MakeEffect(host, new RecordingRuntime);
     VstMidiEvent notes[3] = {Midi(0x90), Midi(0x80), Midi(0xB0)};
     VstEvent sysex{};
     sysex.type = kVstSysExType;
@@ -68,7 +67,7 @@ TEST(CVeST, MidiEventsFillTheRingAndOtherEventsAreSkipped) {
 
     VstInt32 delta = 0;
     unsigned char status = 0, data1 = 0, data2 = 0;
-    EXPECT_EQ(VeSTReceiveMidi(effect.get(), &delta, &status, &data1, &data2), 1);
+    EXPECT_EQ(VeSTReceiveMidi(effect, &delta, &status, &data1, &data2), 1);
     EXPECT_EQ(status, 0x90);
     EXPECT_EQ(delta, 5);
     EXPECT_EQ(data1, 60);
@@ -76,7 +75,8 @@ TEST(CVeST, MidiEventsFillTheRingAndOtherEventsAreSkipped) {
 }
 
 TEST(CVeST, AThousandUnreadEventsBringTheRingBackToEmpty) {
-    std::unique_ptr<CVeST> effect(MakeEffect(new RecordingRuntime));
+    TestHost host;
+    CVeST* effect = MakeEffect(host, new RecordingRuntime);
     VstMidiEvent note = Midi(0x90);
     VstEvents list{1, 0, {reinterpret_cast<VstEvent*>(&note), nullptr}};
     for (int i = 0; i < 1000; ++i) {
@@ -84,12 +84,13 @@ TEST(CVeST, AThousandUnreadEventsBringTheRingBackToEmpty) {
     }
     EXPECT_EQ(CVeSTProbe::MidiWrite(*effect), 0);
     unsigned char status = 1;
-    EXPECT_EQ(VeSTReceiveMidi(effect.get(), nullptr, &status, nullptr, nullptr), 0);
+    EXPECT_EQ(VeSTReceiveMidi(effect, nullptr, &status, nullptr, nullptr), 0);
     EXPECT_EQ(status, 0);
 }
 
 TEST(CVeST, CanDoAnswersOnlyTheExactMidiText) {
-    std::unique_ptr<CVeST> effect(MakeEffect(new RecordingRuntime));
+    TestHost host;
+    CVeST* effect = MakeEffect(host, new RecordingRuntime);
     struct Case {
         char text[32];
         VstInt32 expected;
@@ -105,10 +106,13 @@ TEST(CVeST, CanDoAnswersOnlyTheExactMidiText) {
 
 TEST(CVeST, ResumeAsksForMidiThenRunsInitAndSlider) {
     auto* runtime = new RecordingRuntime;
-    std::unique_ptr<CVeST> effect(MakeEffect(runtime));
-    UnitHost::wantMidiRequests = 0;
+    TestHost host;
+    CVeST* effect = MakeEffect(host, runtime);
+    host.clearRequests();
     effect->dispatcher(effMainsChanged, 0, 1, nullptr, 0);
-    EXPECT_EQ(UnitHost::wantMidiRequests, 1);
+    const auto wantMidi = host.requests(audioMasterWantMidi);
+    ASSERT_EQ(wantMidi.size(), 1u);
+    EXPECT_EQ(wantMidi[0].value, 1);
     EXPECT_EQ(runtime->ran, (std::vector<std::string>{"init", "slider"}));
     effect->dispatcher(effMainsChanged, 0, 0, nullptr, 0);
     EXPECT_EQ(runtime->ran.size(), 2u);
@@ -117,7 +121,8 @@ TEST(CVeST, ResumeAsksForMidiThenRunsInitAndSlider) {
 TEST(CVeST, ANullEntryGetsTheNeutralAnswer) {
     TVeSTCallbacks none{};
     auto* runtime = new RecordingRuntime;
-    std::unique_ptr<CVeST> effect(CreateVeST(runtime, none, UnitHost::Callback, 1, 0));
+    TestHost host;
+    CVeST* effect = HostVeST(host, runtime, 0, none);
     char text[33] = "unchanged";
     void* data = nullptr;
     EXPECT_FALSE(effect->getEffectName(text));
@@ -130,22 +135,24 @@ TEST(CVeST, ANullEntryGetsTheNeutralAnswer) {
     effect->resume();
     effect->processReplacing(nullptr, nullptr, 16);
     EXPECT_EQ(effect->getAeffect()->flags, effFlagsCanReplacing | effFlagsCanDoubleReplacing);
+    host.close();
     delete runtime;  // without a destroy entry the effect leaves its runtime alone
 }
 
 TEST(CVeST, DestructionWithoutFontsStillDeletesTheRuntime) {
     bool destroyed = false;
-    CVeST* effect = MakeEffect(new WatchedRuntime(&destroyed));
+    TestHost host;
+    CVeST* effect = MakeEffect(host, new WatchedRuntime(&destroyed));
     EXPECT_TRUE(CVeSTProbe::FontCount(*effect) == 0);
-    delete effect;
+    host.close();
     EXPECT_TRUE(destroyed);
 }
 
 TEST(CVeST, GetParameterNarrowsToTheNearestFloat) {
     auto* runtime = new RecordingRuntime;
     runtime->AddSlider(0, 10, 0.001);
-    std::unique_ptr<CVeST> effect(
-        CreateVeST(runtime, RuntimeCallbacks(), UnitHost::Callback, 1, 1));
+    TestHost host;
+    CVeST* effect = HostVeST(host, runtime, 1);
     runtime->SliderAt(1) = 3;
     EXPECT_EQ(effect->getParameter(0), 0.3f);
     AEffect* aeffect = effect->getAeffect();
@@ -174,8 +181,9 @@ public:
 }  // namespace
 
 TEST(CVeST, KeyModifiersOutsideAByteOrNotFiniteBecomeNone) {
-    std::unique_ptr<CVeST> effect(MakeEffect(new RecordingRuntime));
-    auto* editor = new KeyEditor(effect.get());
+    TestHost host;
+    CVeST* effect = MakeEffect(host, new RecordingRuntime);
+    auto* editor = new KeyEditor(effect);
     delete effect->getEditor();
     effect->setEditor(editor);
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -18,8 +18,9 @@ public:
 
 class EffectInstance {
 public:
-    EffectInstance() : aeffect(CreatePluginInstance(UnitHost::Callback)) { dispatch(effOpen); }
-    ~EffectInstance() { dispatch(effClose); }
+    // A host without time information, as the effect's tests expect, and
+    // without a log, which would order the threads of the stress test.
+    EffectInstance() : aeffect(StartedInHost(host)) { dispatch(effOpen); }
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0) {
@@ -45,5 +46,13 @@ public:
     double newestLeft() { return left(99); }
     double newestRight() { return right(99); }
 
+    TestHost host;
     AEffect* aeffect;
+
+private:
+    static AEffect* StartedInHost(TestHost& host) {
+        host.setNoTimeInfo();
+        host.setLogging(false);
+        return host.instantiate(CreatePluginInstance);
+    }
 };

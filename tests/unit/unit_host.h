@@ -1,25 +1,24 @@
-// A minimal host for building an effect in-process: it answers the version
-// request and, when given one, the time information.
+// The unit tests' instances live in the tools' stand-in host (TestHost),
+// which answers and logs their requests; this adds to it a CVeST assembled
+// in process over a runtime of the test's own.
 #pragma once
 
-#include "platform/vst/vst_abi.h"
+#include "runtime/callbacks.h"
+#include "runtime/runel.h"
+#include "shell/cvest.h"
+#include "tools/host/test_host.h"
 
-struct UnitHost {
-    static inline VstIntPtr version = kVstVersion;
-    static inline VstTimeInfo* timeInfo = nullptr;
-    static inline int wantMidiRequests = 0;
+using mv::host::TestHost;
 
-    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr value, void*, float) {
-        switch (opcode) {
-            case audioMasterVersion:
-                return version;
-            case audioMasterGetTime:
-                return reinterpret_cast<VstIntPtr>(timeInfo);
-            case audioMasterWantMidi:
-                wantMidiRequests += value == 1;
-                return 1;
-            default:
-                return 0;
-        }
-    }
-};
+// A CVeST over runtime, made with the host's callback as the entry makes
+// one; the host closes it, and so deletes it, when it closes or goes. Null
+// when CreateVeST refuses.
+inline CVeST* HostVeST(TestHost& host, TRunel* runtime, VstInt32 parameters = 0,
+                       const TVeSTCallbacks& table = RuntimeCallbacks()) {
+    CVeST* made = nullptr;
+    host.instantiate([&](audioMasterCallback callback) {
+        made = CreateVeST(runtime, table, callback, 1, parameters);
+        return made ? made->getAeffect() : nullptr;
+    });
+    return made;
+}

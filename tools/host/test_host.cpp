@@ -3,6 +3,7 @@
 #include "shell/render_request.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace mv::host {
@@ -146,9 +147,9 @@ AEffect* TestHost::instantiate(PluginBinary& binary, const char* entryName) {
     return instantiate(binary.entry(entryName));
 }
 
-AEffect* TestHost::instantiate(PluginEntry entry) {
+AEffect* TestHost::instantiate(const std::function<AEffect*(audioMasterCallback)>& entry) {
     close();
-    if (entry == nullptr) return nullptr;
+    if (!entry) return nullptr;
     TestHost* const previous = std::exchange(tHostBeingConstructed, this);
     AEffect* const effect = entry(&TestHost::Callback);
     tHostBeingConstructed = previous;
@@ -290,21 +291,24 @@ VstIntPtr TestHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, V
 
 VstIntPtr TestHost::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                            void* ptr, float opt) {
-    HostRequest request;
-    request.opcode = opcode;
-    request.index = index;
-    request.value = value;
-    request.opt = opt;
-    request.nullEffect = effect == nullptr;
     VstIntPtr canDoAnswer = 0;
-    {
+    const char* text = opcode == audioMasterCanDo ? static_cast<const char*>(ptr) : nullptr;
+    if (logging_ || text != nullptr) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (opcode == audioMasterCanDo && ptr != nullptr) {
-            request.text = static_cast<const char*>(ptr);
-            const auto found = canDo_.find(request.text);
+        if (text != nullptr) {
+            const auto found = canDo_.find(std::string_view(text));
             if (found != canDo_.end()) canDoAnswer = found->second;
         }
-        log_.push_back(std::move(request));
+        if (logging_) {
+            HostRequest request;
+            request.opcode = opcode;
+            request.index = index;
+            request.value = value;
+            request.opt = opt;
+            request.nullEffect = effect == nullptr;
+            if (text != nullptr) request.text = text;
+            log_.push_back(std::move(request));
+        }
     }
 
     switch (opcode) {

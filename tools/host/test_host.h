@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -96,6 +97,12 @@ public:
     const VstTimeInfo& timeInfo() const { return timeInfo_; }
     // The answer to audioMasterCanDo for a text (texts not set answer 0).
     void setHostCanDo(const std::string& text, VstIntPtr answer);
+    // Whether requests go to the log (they do unless set otherwise). Without
+    // the log an answer allocates and locks nothing but for audioMasterCanDo:
+    // the host then adds no allocation to a run that makes them fail, no
+    // ordering between the threads of a run under ThreadSanitizer, and no
+    // cost to a fuzz target's many requests.
+    void setLogging(bool on) { logging_ = on; }
 
     double sampleRate() const { return sampleRate_; }
     VstInt32 blockSize() const { return blockSize_; }
@@ -105,8 +112,9 @@ public:
     // AEffect (its user field then points to this host) or null; a plug-in
     // still open from before is closed first.
     AEffect* instantiate(PluginBinary& binary, const char* entryName = "VSTPluginMain");
-    // The same through an entry function already in this process.
-    AEffect* instantiate(PluginEntry entry);
+    // The same through an entry already in this process: a plug-in's entry
+    // function, or a test's own assembly of an instance from the callback.
+    AEffect* instantiate(const std::function<AEffect*(audioMasterCallback)>& entry);
     AEffect* effect() const { return effect_; }
 
     // The dispatcher; 0 when no plug-in is open. effSetSampleRate and
@@ -167,10 +175,11 @@ private:
 
     VstTimeInfo timeInfo_{};
     std::atomic<bool> timeInfoValid_{true};
+    std::atomic<bool> logging_{true};
 
     mutable std::mutex mutex_;  // guards the log and the canDo table
     std::vector<HostRequest> log_;
-    std::map<std::string, VstIntPtr> canDo_;
+    std::map<std::string, VstIntPtr, std::less<>> canDo_;
 };
 
 }  // namespace mv::host
