@@ -1,12 +1,11 @@
 // mvhost: loads a VST 2.4 plug-in file through its exported entry and
 // calls it the way a real host does.
 //
-//   mvhost PLUGIN --input IN --output OUT [--render PICTURE.png] [--block N]
-//          [--double] [--quiet]
+//   mvhost PLUGIN [options] AUDIO_FILE...
 //   mvhost PLUGIN [--render PICTURE.png | --window PICTURE.png] [--seconds N]
 //
-// The first runs an audio file through the plug-in and prints how steep it
-// gets (file_run.h). The second prints what a host sees of the plug-in and
+// The first runs audio files through the plug-in and tells how steep they
+// get (file_mode.h). The second prints what a host sees of the plug-in and
 // runs N seconds (default 4) of a musical test signal through it: --render
 // paints its editor off screen about 30 times a second through our render
 // request; --window does what a real host does: opens the editor in a window
@@ -21,14 +20,16 @@
 #include <thread>
 #include <vector>
 
-#include <cxxopts.hpp>
-
-#include "tools/host/file_run.h"
+#include "tools/host/exit_codes.h"
+#include "tools/host/file_mode.h"
+#include "tools/host/host_options.h"
+#include "tools/host/output_checks.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/png_writer.h"
 #include "tools/host/test_host.h"
 #include "tools/host/test_signal.h"
 #include "tools/os/host_window.h"
+#include "tools/os/terminal.h"
 
 namespace {
 
@@ -41,51 +42,6 @@ constexpr const char* kCanDoTexts[] = {
     "receiveVstMidiEvent", "receiveVstEvents", "sendVstMidiEvent",
     "sendVstEvents",       "bypass",           "offline",
     "midiProgramNames"};
-
-constexpr const char* kExamples =
-    "Examples:\n"
-    "  mvhost Morrowvantage.so --input song.wav --output song-out.wav --render meter.png\n"
-    "      runs song.wav through the plug-in, writes the audio it passes to song-out.wav\n"
-    "      (same format), prints the largest slew of each channel and writes the\n"
-    "      meter's picture after the last block\n"
-    "  mvhost Morrowvantage.so --render editor.png --seconds 4\n"
-    "      prints what a host sees and paints the editor after 4 s of a test signal\n"
-    "Exit codes: 0 done, 1 the plug-in misbehaved, 2 bad arguments, a file that\n"
-    "cannot be read or written, or a plug-in that cannot be loaded.\n";
-
-cxxopts::Options MakeOptions() {
-    cxxopts::Options options(
-        "mvhost",
-        "Loads a VST 2.4 plug-in through its exported entry and calls it as a host does.\n"
-        "With --input, runs an audio file through it at the file's sample rate (mono\n"
-        "files feed both inputs) and prints per channel the largest sample-to-sample\n"
-        "difference, where it occurred and how it compares with the meter's ceilings.\n"
-        "Without, prints what a host sees of it and runs a musical test signal.\n");
-    options.positional_help("PLUGIN_FILE");
-    options.add_options()("input",
-                          "audio file to run through the plug-in (WAV, FLAC, AIFF, Ogg...; "
-                          "the Windows host reads WAV)",
-                          cxxopts::value<std::string>(), "IN")(
-        "output",
-        "where the audio the plug-in passes is written, in the input's format; "
-        "required with --input",
-        cxxopts::value<std::string>(),
-        "OUT")("render",
-               "writes the editor painted off screen after the last block (about 30 "
-               "frames a second of audio on the way)",
-               cxxopts::value<std::string>(), "PICTURE.png")(
-        "window",
-        "test signal only: opens the editor in a window, plays in real time and "
-        "writes what the window shows",
-        cxxopts::value<std::string>(), "PICTURE.png")(
-        "block", "frames per audio block", cxxopts::value<int>()->default_value("512"), "N")(
-        "double", "calls the double-precision audio routine")(
-        "quiet", "no progress line on stderr")("seconds", "test signal only: seconds of signal",
-                                               cxxopts::value<double>()->default_value("4"), "N")(
-        "plugin", "the plug-in file", cxxopts::value<std::string>())("h,help", "prints this help");
-    options.parse_positional({"plugin"});
-    return options;
-}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "mvhost: %s (mvhost --help tells the options)\n", message.c_str());
@@ -194,18 +150,19 @@ void Play(TestHost& host, double seconds, int block, AfterBlock afterBlock) {
     host.suspend();
 }
 
-bool WritePicture(const char* pictureFile, int width, int height,
+bool WritePicture(const std::string& pictureFile, int width, int height,
                   const std::vector<unsigned char>& rgba) {
-    if (!mv::host::WritePng(pictureFile, width, height, rgba)) {
-        std::fprintf(stderr, "mvhost: cannot write %s\n", pictureFile);
+    std::string error;
+    if (!mv::host::WritePng(pictureFile, width, height, rgba, error)) {
+        std::fprintf(stderr, "mvhost: %s: cannot write: %s\n", pictureFile.c_str(), error.c_str());
         return false;
     }
-    std::printf("picture: %s (%d x %d)\n", pictureFile, width, height);
+    std::printf("picture: %s (%d x %d)\n", pictureFile.c_str(), width, height);
     return true;
 }
 
 // Paints a frame off screen every 1/30 s of audio; writes the last one.
-int Render(TestHost& host, const char* pictureFile, double seconds, int block) {
+int Render(TestHost& host, const std::string& pictureFile, double seconds, int block) {
     std::vector<unsigned char> picture;
     double lastFrame = 0;
     Play(host, seconds, block, [&](double played) {
@@ -226,7 +183,7 @@ int Render(TestHost& host, const char* pictureFile, double seconds, int block) {
 // as an audio device would, idling the editor every 10 ms of audio with the
 // window system's events handled in between; the editor asks for 30 frames
 // a second of its own. Writes what the editor's window shows at the end.
-int ShowInWindow(TestHost& host, const char* pictureFile, double seconds) {
+int ShowInWindow(TestHost& host, const std::string& pictureFile, double seconds) {
     ERect* rect = nullptr;
     host.dispatch(effEditGetRect, 0, 0, &rect);
     if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) {
@@ -237,8 +194,10 @@ int ShowInWindow(TestHost& host, const char* pictureFile, double seconds) {
     const int height = rect->bottom - rect->top;
     mv::host::HostWindow window(100, 100, width, height);
     if (!window.ok()) {
-        std::fprintf(stderr, "mvhost: cannot open a window (no display?)\n");
-        return 1;
+        std::fprintf(stderr,
+                     "mvhost: --window needs a display to open a window in, and none could be "
+                     "opened\n");
+        return mv::host::kBadInputExit;
     }
     if (host.dispatch(effEditOpen, 0, 0, window.handle()) != 1) {
         std::fprintf(stderr, "mvhost: the plug-in did not open its editor\n");
@@ -310,58 +269,42 @@ AEffect* Instantiate(PluginBinary& binary, TestHost& host) {
     return effect;
 }
 
-int main(int argc, char** argv) {
-    cxxopts::Options options = MakeOptions();
-    cxxopts::ParseResult args;
-    try {
-        args = options.parse(argc, argv);
-    } catch (const cxxopts::exceptions::exception& error) {
-        return UsageError(error.what());
+// Prints what a host sees and plays the test signal, painting the editor
+// when asked.
+int Demonstrate(TestHost& host, const PluginBinary& binary, const mv::host::HostOptions& options) {
+    const std::string problem = mv::host::FirstPathProblem({}, {options.render, options.window});
+    if (!problem.empty()) {
+        std::fprintf(stderr, "mvhost: %s\n", problem.c_str());
+        return mv::host::kBadInputExit;
     }
-    if (args.count("help")) {
-        std::printf("%s\n%s", options.help({""}).c_str(), kExamples);
+    std::printf("file: %s\n", options.plugin.c_str());
+    Describe(host, binary.firstEntryName());
+    if (!options.render.empty())
+        return Render(host, options.render, options.seconds, options.analysis.block);
+    if (!options.window.empty()) return ShowInWindow(host, options.window, options.seconds);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    mv::host::UseUtf8Console();
+    const mv::host::CommandLine commandLine =
+        mv::host::ParseCommandLine(mv::host::CommandLineArguments(argc, argv));
+    if (!commandLine.help.empty()) {
+        std::fputs(commandLine.help.c_str(), stdout);
         return 0;
     }
-    if (!args.unmatched().empty())
-        return UsageError("unexpected argument " + args.unmatched().front());
-    if (!args.count("plugin")) return UsageError("no plug-in file given");
-    const bool fileMode = args.count("input") > 0;
-    if (fileMode != (args.count("output") > 0))
-        return UsageError("--input and --output go together");
-    if (args.count("render") && args.count("window"))
-        return UsageError("--render or --window, not both");
-    if (fileMode && (args.count("window") || args.count("seconds")))
-        return UsageError("--window and --seconds are for the test signal, not with --input");
-    const double seconds = args["seconds"].as<double>();
-    if (!(seconds >= 0)) return UsageError("--seconds must be 0 or more");
-    const int block = args["block"].as<int>();
-    if (block < 1) return UsageError("--block must be at least 1");
+    if (!commandLine.error.empty()) return UsageError(commandLine.error);
+    const mv::host::HostOptions& options = commandLine.options;
 
-    const std::string pluginFile = args["plugin"].as<std::string>();
-    PluginBinary binary(pluginFile);
-    TestHost host;
-    if (Instantiate(binary, host) == nullptr) return mv::host::kBadInputExit;
-
-    if (fileMode) {
-        mv::host::FileRunOptions run;
-        run.input = args["input"].as<std::string>();
-        run.output = args["output"].as<std::string>();
-        if (args.count("render")) run.picture = args["render"].as<std::string>();
-        run.block = block;
-        run.doublePrecision = args.count("double") > 0;
-        run.quiet = args.count("quiet") > 0;
-        const int result = mv::host::RunFile(host, run);
-        host.close();
-        return result;
+    PluginBinary binary(options.plugin);
+    {
+        TestHost host;
+        if (Instantiate(binary, host) == nullptr) return mv::host::kBadInputExit;
+        if (options.inputs.empty()) {
+            const int result = Demonstrate(host, binary, options);
+            host.close();
+            return result;
+        }
     }
-
-    std::printf("file: %s\n", pluginFile.c_str());
-    Describe(host, binary.firstEntryName());
-    int result = 0;
-    if (args.count("render"))
-        result = Render(host, args["render"].as<std::string>().c_str(), seconds, block);
-    else if (args.count("window"))
-        result = ShowInWindow(host, args["window"].as<std::string>().c_str(), seconds);
-    host.close();
-    return result;
+    return mv::host::RunFiles(binary, binary.firstEntryName(), options);
 }

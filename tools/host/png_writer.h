@@ -1,12 +1,13 @@
-// Writes pictures of the editor as PNG files.
+// PNG pictures for mvhost, written whole or not at all.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace mv::host {
 
-// Writes straight RGBA pixels, top row first, to a PNG file; false when the
-// file cannot be written.
-bool WritePng(const char* path, int width, int height, const std::vector<unsigned char>& rgba);
+// Writes straight RGBA pixels, top row first; false with `error` set.
+bool WritePng(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& rgba, std::string& error);
 
 }  // namespace mv::host

@@ -3,7 +3,7 @@
 //
 // Linux reads and writes through libsndfile (WAV, FLAC, AIFF, Ogg and the
 // rest it knows); Windows reads and writes WAV through the system's RIFF
-// functions (mmio). Neither parses a file by hand.
+// functions (mmio). Neither parses a file by hand. Paths are UTF-8.
 #pragma once
 
 #include <memory>
@@ -25,7 +25,10 @@ public:
 
     int channels() const;
     double sampleRate() const;
+    // The frames the file's header declares; a file cut short holds fewer.
     long long frames() const;
+    // Whether the samples are 64-bit floating point.
+    bool holdsDoubles() const;
     // The container and sample format, for a person ("WAV, 16-bit PCM").
     std::string formatName() const;
 
@@ -42,11 +45,17 @@ private:
 };
 
 // Writes to a temporary file beside the target and puts it in the target's
-// place only in commit(), so a run that stops early leaves no output file.
+// place only in commit(), so a run that stops early, or is interrupted,
+// leaves no output file.
 class AudioFileWriter {
 public:
-    // A file of the same container, sample format, rate and channel count as
-    // `like`'s; check ok() and error().
+    // Why a file at `path` cannot be written with `like`'s samples (its
+    // extension names no format this system writes them in); empty if it can.
+    static std::string formatProblem(const std::string& path, const AudioFileReader& like);
+
+    // A file in the format the path's extension names (the input's own when
+    // it names the input's container), at `like`'s rate and channel count;
+    // check ok() and error().
     AudioFileWriter(const std::string& path, const AudioFileReader& like);
     ~AudioFileWriter();  // removes the temporary file unless committed
     AudioFileWriter(const AudioFileWriter&) = delete;

@@ -11,7 +11,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "tools/os/file_system.h"
+#include "tools/os/interrupt_cleanup.h"
+#include "tools/os/wide_text.h"
 
 namespace mv::host {
 
@@ -20,17 +25,6 @@ namespace {
 constexpr WORD kFormatPcm = 1;
 constexpr WORD kFormatFloat = 3;
 constexpr WORD kFormatExtensible = 0xFFFE;
-
-std::string SystemError(DWORD code) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == '.' || message.back() == ' '))
-        message.pop_back();
-    return message.empty() ? "system error " + std::to_string(code) : message;
-}
 
 // The sample encoding of a "fmt " chunk: integer PCM of 8 to 32 bits, or
 // IEEE float of 32 or 64 bits.
@@ -99,7 +93,8 @@ struct AudioFileReader::Impl {
     WAVEFORMATEXTENSIBLE format{};
     DWORD formatBytes = 0;
     SampleEncoding encoding;
-    long long frames = 0;
+    long long frames = 0;  // still to read
+    long long declaredFrames = 0;
     std::string error;
     std::vector<unsigned char> bytes;
 
@@ -110,8 +105,8 @@ struct AudioFileReader::Impl {
 
 bool AudioFileReader::Impl::open(const std::string& path) {
     MMIOINFO info{};
-    file = mmioOpenA(const_cast<char*>(path.c_str()), &info,
-                     MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYWRITE);
+    std::wstring widePath = Wide(path);
+    file = mmioOpenW(widePath.data(), &info, MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYWRITE);
     if (file == nullptr) {
         error = info.wErrorRet == MMIOERR_FILENOTFOUND ? "No such file" : "cannot open the file";
         return false;
@@ -151,6 +146,7 @@ bool AudioFileReader::Impl::open(const std::string& path) {
         return false;
     }
     frames = chunk.cksize / wave.nBlockAlign;
+    declaredFrames = frames;
     return true;
 }
 
@@ -198,7 +194,10 @@ double AudioFileReader::sampleRate() const {
     return impl_->format.Format.nSamplesPerSec;
 }
 long long AudioFileReader::frames() const {
-    return impl_->frames;
+    return impl_->declaredFrames;
+}
+bool AudioFileReader::holdsDoubles() const {
+    return impl_->encoding.floating && impl_->encoding.bytes == 8;
 }
 
 std::string AudioFileReader::formatName() const {
@@ -215,7 +214,8 @@ long AudioFileReader::read(double* interleaved, long frames) {
 
 struct AudioFileWriter::Impl {
     std::string path;
-    char temporaryPath[MAX_PATH] = {};
+    wchar_t temporaryPath[MAX_PATH] = {};
+    std::unique_ptr<RemovedOnInterrupt> removedOnInterrupt;
     HMMIO file = nullptr;
     MMCKINFO riff{};
     MMCKINFO data{};
@@ -231,20 +231,21 @@ struct AudioFileWriter::Impl {
     void discard() {
         if (file != nullptr) mmioClose(file, 0);
         file = nullptr;
-        if (temporaryPath[0] != '\0') DeleteFileA(temporaryPath);
-        temporaryPath[0] = '\0';
+        if (temporaryPath[0] != L'\0') DeleteFileW(temporaryPath);
+        temporaryPath[0] = L'\0';
+        removedOnInterrupt.reset();
     }
 };
 
 bool AudioFileWriter::Impl::open(const AudioFileReader::Impl& like) {
-    const size_t slash = path.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (GetTempFileNameA(folder.c_str(), "mvh", 0, temporaryPath) == 0) {
-        error = SystemError(GetLastError());
+    const std::string folder = FolderOf(path);
+    if (GetTempFileNameW(Wide(folder).c_str(), L"mvh", 0, temporaryPath) == 0) {
+        error = SystemErrorText(GetLastError(), folder);
         return false;
     }
+    removedOnInterrupt = std::make_unique<RemovedOnInterrupt>(Utf8(temporaryPath));
     MMIOINFO info{};
-    file = mmioOpenA(temporaryPath, &info, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
+    file = mmioOpenW(temporaryPath, &info, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
     if (file == nullptr) {
         error = "cannot create the file";
         return false;
@@ -294,18 +295,29 @@ bool AudioFileWriter::Impl::complete() {
         error = "cannot complete the file";
         return false;
     }
-    if (!MoveFileExA(temporaryPath, path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        error = SystemError(GetLastError());
+    if (!MoveFileExW(temporaryPath, Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = SystemErrorText(GetLastError(), path);
         return false;
     }
-    temporaryPath[0] = '\0';
+    temporaryPath[0] = L'\0';
+    removedOnInterrupt.reset();
     return true;
+}
+
+std::string AudioFileWriter::formatProblem(const std::string& path, const AudioFileReader&) {
+    const std::string name = NameOf(path);
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (CompareStringOrdinal(Wide(extension).c_str(), -1, L"wav", -1, TRUE) == CSTR_EQUAL)
+        return "";
+    return "the Windows mvhost writes WAV files only (.wav), not \"" + name + "\"";
 }
 
 AudioFileWriter::AudioFileWriter(const std::string& path, const AudioFileReader& like)
     : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
-    if (!impl_->open(*like.impl_)) impl_->discard();
+    impl_->error = formatProblem(path, like);
+    if (!impl_->error.empty() || !impl_->open(*like.impl_)) impl_->discard();
 }
 
 AudioFileWriter::~AudioFileWriter() {

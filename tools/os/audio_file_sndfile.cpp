@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "tools/os/interrupt_cleanup.h"
 
 namespace mv::host {
 
@@ -30,17 +35,92 @@ std::string SndfileError(SNDFILE* file) {
     return text;
 }
 
+// The frames a file cut short declares: libsndfile counts only the frames
+// present and notes the sample chunk's declared size in its log, as
+// "data : 4000 (should be 1600)" (SSND in AIFF files).
+long long DeclaredFrames(SNDFILE* file, long long present) {
+    std::vector<char> log(16384);
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    for (const char* chunk : {"\ndata : ", "\nSSND : "}) {
+        const char* line = std::strstr(log.data(), chunk);
+        long long declared = 0, actual = 0;
+        if (line != nullptr && present > 0 &&
+            std::sscanf(line + std::strlen(chunk), "%lld (should be %lld)", &declared, &actual) ==
+                2 &&
+            actual > 0 && declared > actual)
+            return static_cast<long long>(static_cast<double>(present) * declared / actual);
+    }
+    return present;
+}
+
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The extension of a path, in lower case and with other names for the same
+// container made one ("aif" is "aiff").
+std::string ExtensionOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    const std::string extension = Lowercase(path.substr(dot + 1));
+    if (extension == "aif") return "aiff";
+    if (extension == "oga") return "ogg";
+    return extension;
+}
+
+// The major formats libsndfile writes files of that extension in.
+std::vector<int> MajorFormatsOf(const std::string& extension) {
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    std::vector<int> formats;
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
+        if (info.extension != nullptr && extension == info.extension)
+            formats.push_back(info.format);
+    }
+    return formats;
+}
+
+// The input's own format when the extension names its container, else the
+// first format of the extension that holds the samples: their own encoding
+// when it can, else the nearest of a few common ones. 0 when none fits.
+int OutputFormat(const std::string& path, const SF_INFO& like) {
+    const std::vector<int> majors = MajorFormatsOf(ExtensionOf(path));
+    const int likeMajor = like.format & SF_FORMAT_TYPEMASK;
+    const int likeSubtype = like.format & SF_FORMAT_SUBMASK;
+    if (std::find(majors.begin(), majors.end(), likeMajor) != majors.end()) return like.format;
+    for (const int major : majors)
+        for (const int subtype :
+             {likeSubtype, static_cast<int>(SF_FORMAT_PCM_24), static_cast<int>(SF_FORMAT_PCM_16),
+              static_cast<int>(SF_FORMAT_VORBIS)}) {
+            SF_INFO info = like;
+            info.format = major | subtype;
+            if (sf_format_check(&info)) return info.format;
+        }
+    return 0;
+}
+
 }  // namespace
 
 struct AudioFileReader::Impl {
     SNDFILE* file = nullptr;
     SF_INFO info{};
+    long long declaredFrames = 0;
     std::string error;
 };
 
 AudioFileReader::AudioFileReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->file = sf_open(path.c_str(), SFM_READ, &impl_->info);
-    if (impl_->file == nullptr) impl_->error = SndfileError(nullptr);
+    if (impl_->file == nullptr) {
+        impl_->error = SndfileError(nullptr);
+        return;
+    }
+    impl_->declaredFrames = DeclaredFrames(impl_->file, impl_->info.frames);
 }
 
 AudioFileReader::~AudioFileReader() {
@@ -60,7 +140,10 @@ double AudioFileReader::sampleRate() const {
     return impl_->info.samplerate;
 }
 long long AudioFileReader::frames() const {
-    return impl_->info.frames;
+    return impl_->declaredFrames;
+}
+bool AudioFileReader::holdsDoubles() const {
+    return (impl_->info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE;
 }
 
 std::string AudioFileReader::formatName() const {
@@ -90,6 +173,7 @@ struct AudioFileWriter::Impl {
     std::string path;
     std::string temporaryPath;
     int descriptor = -1;
+    std::unique_ptr<RemovedOnInterrupt> removedOnInterrupt;
     SNDFILE* file = nullptr;
     std::string error;
 
@@ -105,12 +189,31 @@ struct AudioFileWriter::Impl {
         close();
         if (!temporaryPath.empty()) std::remove(temporaryPath.c_str());
         temporaryPath.clear();
+        removedOnInterrupt.reset();
     }
 };
+
+std::string AudioFileWriter::formatProblem(const std::string& path, const AudioFileReader& like) {
+    if (OutputFormat(path, like.impl_->info) != 0) return "";
+    const std::string extension = ExtensionOf(path);
+    if (extension.empty())
+        return "no extension to tell the output's format (.wav, .flac, .aiff, .ogg...)";
+    if (MajorFormatsOf(extension).empty())
+        return "\"." + extension + "\" names no audio format this host writes";
+    return "the ." + extension + " format cannot hold these samples (" +
+           FormatInfoName(like.impl_->info.format & SF_FORMAT_SUBMASK) + ", " +
+           std::to_string(like.impl_->info.samplerate) + " Hz, " +
+           std::to_string(like.impl_->info.channels) + " channels)";
+}
 
 AudioFileWriter::AudioFileWriter(const std::string& path, const AudioFileReader& like)
     : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
+    const int format = OutputFormat(path, like.impl_->info);
+    if (format == 0) {
+        impl_->error = formatProblem(path, like);
+        return;
+    }
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".partial-XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);
@@ -121,6 +224,7 @@ AudioFileWriter::AudioFileWriter(const std::string& path, const AudioFileReader&
     }
     impl_->descriptor = fd;
     impl_->temporaryPath = name.data();
+    impl_->removedOnInterrupt = std::make_unique<RemovedOnInterrupt>(impl_->temporaryPath);
     // mkstemp makes the file private; the output gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
@@ -129,7 +233,7 @@ AudioFileWriter::AudioFileWriter(const std::string& path, const AudioFileReader&
     SF_INFO info{};
     info.samplerate = like.impl_->info.samplerate;
     info.channels = like.impl_->info.channels;
-    info.format = like.impl_->info.format;
+    info.format = format;
     impl_->file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (impl_->file == nullptr) {
         impl_->error = SndfileError(nullptr);
@@ -175,6 +279,7 @@ bool AudioFileWriter::commit() {
         return false;
     }
     impl_->temporaryPath.clear();
+    impl_->removedOnInterrupt.reset();
     return true;
 }
 

@@ -1,0 +1,225 @@
+#include "tools/host/file_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "tools/host/exit_codes.h"
+#include "tools/host/png_writer.h"
+#include "tools/host/progress_line.h"
+#include "tools/host/test_host.h"
+#include "tools/os/audio_file.h"
+
+namespace mv::host {
+
+namespace {
+
+// The editor's frames a second, which the picture's history follows.
+constexpr double kFramesPerSecond = 30;
+constexpr int kEditorSize = 400;
+
+// The first frame of editor frame `index`: editor frames start at whole
+// audio frames, whatever the block size.
+long long EditorFrameStart(long long index, double sampleRate) {
+    return static_cast<long long>(
+        std::floor(static_cast<double>(index) * sampleRate / kFramesPerSecond));
+}
+
+// The file through the plug-in block by block, in the precision of T, with
+// the statistics taken from what the plug-in is given.
+class Player {
+public:
+    Player(TestHost& host, AudioFileReader& input, AudioFileWriter* output, const FileJob& job,
+           const AnalysisOptions& options, FileAnalysis& result)
+        : host_(host),
+          input_(input),
+          output_(output),
+          job_(job),
+          options_(options),
+          result_(result) {}
+
+    template <typename T>
+    bool play();
+
+    const std::vector<unsigned char>& picture() const { return picture_; }
+
+private:
+    long nextBlock() const;
+    template <typename T>
+    void process(ChannelBuffers<T>& in, ChannelBuffers<T>& out, long count);
+    void paintDueFrame();
+
+    TestHost& host_;
+    AudioFileReader& input_;
+    AudioFileWriter* output_;
+    const FileJob& job_;
+    const AnalysisOptions& options_;
+    FileAnalysis& result_;
+    long long paintedFrames_ = 0;
+    std::vector<unsigned char> picture_;
+};
+
+// A block of the options' size, cut at the next editor frame when painting.
+long Player::nextBlock() const {
+    long count = options_.block;
+    if (!job_.picture.empty()) {
+        const long long next = EditorFrameStart(paintedFrames_ + 1, input_.sampleRate());
+        count = static_cast<long>(std::min<long long>(count, next - result_.framesRead));
+    }
+    return std::max(count, 1L);
+}
+
+template <typename T>
+bool Player::play() {
+    const int channels = input_.channels();
+    std::vector<T> interleaved(static_cast<size_t>(options_.block) * channels);
+    ChannelBuffers<T> in(2, options_.block), out(2, options_.block);
+    ProgressLine progress(input_.frames(), input_.sampleRate(), options_.progress);
+    for (;;) {
+        const long got = input_.read(interleaved.data(), nextBlock());
+        if (got < 0) {
+            result_.exitCode = kBadInputExit;
+            result_.error = job_.input + ": cannot read: " + input_.error();
+            return false;
+        }
+        if (got == 0) break;
+        for (long i = 0; i < got; ++i) {
+            in.channel(0)[i] = interleaved[static_cast<size_t>(i * channels)];
+            in.channel(1)[i] = interleaved[static_cast<size_t>(i * channels + channels - 1)];
+        }
+        process(in, out, got);
+        if (output_ == nullptr) continue;
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c)
+                interleaved[static_cast<size_t>(i * channels + c)] = out.channel(c)[i];
+        if (!output_->write(interleaved.data(), got)) {
+            result_.exitCode = kBadInputExit;
+            result_.error = job_.output + ": cannot write: " + output_->error();
+            return false;
+        }
+        progress.update(result_.framesRead);
+    }
+    progress.finish(result_.framesRead);
+    return true;
+}
+
+template <typename T>
+void Player::process(ChannelBuffers<T>& in, ChannelBuffers<T>& out, long count) {
+    for (int c = 0; c < 2; ++c)
+        result_.channels[static_cast<size_t>(c)].add(in.channel(c), static_cast<size_t>(count),
+                                                     result_.framesRead);
+    if constexpr (sizeof(T) == sizeof(double))
+        host_.processDouble(in.data(), out.data(), static_cast<VstInt32>(count));
+    else
+        host_.processFloat(in.data(), out.data(), static_cast<VstInt32>(count));
+    result_.framesRead += count;
+    paintDueFrame();
+}
+
+void Player::paintDueFrame() {
+    if (job_.picture.empty() ||
+        result_.framesRead < EditorFrameStart(paintedFrames_ + 1, input_.sampleRate()))
+        return;
+    picture_ = host_.renderEditor(kEditorSize, kEditorSize);
+    ++paintedFrames_;
+}
+
+bool UsesDoubles(const AudioFileReader& input, Precision precision) {
+    if (precision == Precision::FollowTheFile) return input.holdsDoubles();
+    return precision == Precision::Double;
+}
+
+void DescribeInput(const AudioFileReader& input, FileAnalysis& result) {
+    result.format = input.formatName();
+    result.fileChannels = input.channels();
+    result.sampleRate = input.sampleRate();
+    result.declaredFrames = input.frames();
+    const double mergeFrames = input.sampleRate() / kFramesPerSecond;
+    result.channels.assign(2, ChannelStatistics(CeilingsAt(input.sampleRate()), mergeFrames));
+}
+
+// The picture after the last block (a file shorter than a frame paints once
+// at its end); false with the result's error set when it cannot be had.
+bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
+    std::vector<unsigned char> picture = player.picture();
+    if (picture.empty()) picture = host.renderEditor(kEditorSize, kEditorSize);
+    if (picture.empty()) {
+        result.exitCode = kPluginFailedExit;
+        result.error = result.job.picture + ": the plug-in painted no picture";
+        return false;
+    }
+    std::string error;
+    if (WritePng(result.job.picture, kEditorSize, kEditorSize, picture, error)) return true;
+    result.exitCode = kBadInputExit;
+    result.error = result.job.picture + ": cannot write: " + error;
+    return false;
+}
+
+// Plays the file through the started instance and writes what was asked.
+void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
+         FileAnalysis& result) {
+    const FileJob& job = result.job;
+    std::unique_ptr<AudioFileWriter> output;
+    if (!job.output.empty()) {
+        output = std::make_unique<AudioFileWriter>(job.output, input);
+        if (!output->ok()) {
+            result.exitCode = kBadInputExit;
+            result.error = job.output + ": cannot write: " + output->error();
+            return;
+        }
+    }
+    host.startLikeARealHost(static_cast<float>(input.sampleRate()), options.block);
+    Player player(host, input, output.get(), job, options, result);
+    const bool played = result.doublePrecision ? player.play<double>() : player.play<float>();
+    host.suspend();
+    if (!played) return;
+    if (!job.picture.empty() && !WritePicture(host, player, result)) return;
+    if (output != nullptr && !output->commit()) {
+        result.exitCode = kBadInputExit;
+        result.error = job.output + ": cannot write: " + output->error();
+        return;
+    }
+    if (result.framesRead < result.declaredFrames)
+        result.warning = "cut short: " + std::to_string(result.framesRead) + " frames read of " +
+                         std::to_string(result.declaredFrames) + " declared";
+}
+
+std::string ReaderProblem(const std::string& path, const AudioFileReader& input) {
+    if (!input.ok()) return path + ": cannot read: " + input.error();
+    if (input.channels() > 2)
+        return path + ": " + std::to_string(input.channels()) +
+               " channels; the plug-in is stereo (mono and stereo files only)";
+    return "";
+}
+
+}  // namespace
+
+std::string InputProblem(const std::string& path) {
+    return ReaderProblem(path, AudioFileReader(path));
+}
+
+FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const FileJob& job,
+                         const AnalysisOptions& options) {
+    FileAnalysis result;
+    result.job = job;
+    AudioFileReader input(job.input);
+    result.error = ReaderProblem(job.input, input);
+    if (!result.error.empty()) {
+        result.exitCode = kBadInputExit;
+        return result;
+    }
+    DescribeInput(input, result);
+    result.doublePrecision = UsesDoubles(input, options.precision);
+    TestHost host;
+    AEffect* const effect = host.instantiate(binary, entryName);
+    if (effect == nullptr || effect->magic != kEffectMagic) {
+        result.exitCode = kPluginFailedExit;
+        result.error = binary.path() + ": " + entryName + " gave no effect for " + job.input;
+        return result;
+    }
+    Run(host, input, options, result);
+    host.close();
+    return result;
+}
+
+}  // namespace mv::host

@@ -1,0 +1,55 @@
+// One audio file through its own instance of the plug-in, as a host plays
+// it, with the whole file's statistics per channel: the unit of work of an
+// mvhost run, which runs as many of them at once as it has jobs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/host/plugin_binary.h"
+#include "tools/host/slew_statistics.h"
+
+namespace mv::host {
+
+enum class Precision { FollowTheFile, Single, Double };
+
+struct AnalysisOptions {
+    int block = 512;
+    // Files of 64-bit floats run through processDoubleReplacing unless forced.
+    Precision precision = Precision::FollowTheFile;
+    bool progress = false;  // a progress line on stderr
+};
+
+// The paths of one file's run; an empty output path means none is written.
+struct FileJob {
+    std::string input;
+    std::string output;
+    std::string picture;  // the editor painted after the last block
+};
+
+struct FileAnalysis {
+    FileJob job;
+    int exitCode = 0;
+    std::string error;    // with a non-zero exit code: "PATH: why"
+    std::string warning;  // when the file was read but not whole
+    std::string format;
+    int fileChannels = 0;
+    double sampleRate = 0;
+    long long declaredFrames = 0;
+    long long framesRead = 0;
+    bool doublePrecision = false;
+    std::vector<ChannelStatistics> channels;  // the plug-in's left and right inputs
+};
+
+// Why the file cannot be run (it cannot be read or its channels do not fit
+// the plug-in), or empty: checked for every file before any audio runs.
+std::string InputProblem(const std::string& input);
+
+// Opens, plays, closes an instance of the loaded plug-in (entry `entryName`)
+// at the file's rate: open, rate, block size, resume, the audio routine block
+// by block, suspend. Writes the output and the picture when asked; on any
+// failure, the exit code and one line in `error`, and no file written.
+FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const FileJob& job,
+                         const AnalysisOptions& options);
+
+}  // namespace mv::host

@@ -1,0 +1,88 @@
+#include "tools/host/output_checks.h"
+
+#include "tools/os/audio_file.h"
+#include "tools/os/file_system.h"
+
+namespace mv::host {
+
+namespace {
+
+std::string ExistingProblem(const std::string& path) {
+    const PathStatus status = StatusOf(path);
+    switch (status.kind) {
+        case PathKind::Missing:
+            return "";
+        case PathKind::RegularFile:
+            return status.readOnly ? path + ": the file is read-only; it is not replaced" : "";
+        case PathKind::Directory:
+            return path + ": is a folder, not a file";
+        case PathKind::SymbolicLink:
+            return path + ": is a symbolic link; mvhost writes regular files only";
+        case PathKind::Other:
+            break;
+    }
+    return path +
+           ": is a device, FIFO or socket, not a regular file; mvhost writes regular "
+           "files only";
+}
+
+std::string OutputProblem(const std::string& path, const std::vector<FileJob>& jobs,
+                          const std::vector<std::string>& earlierOutputs) {
+    std::string problem = ExistingProblem(path);
+    if (!problem.empty()) return problem;
+    if (!IsWritableFolder(FolderOf(path)))
+        return path + ": the folder " + FolderOf(path) + " does not exist or cannot be written";
+    for (const FileJob& job : jobs)
+        if (path == job.input || SameFile(path, job.input))
+            return path + ": is an input of this run; mvhost does not write over its input";
+    for (const std::string& earlier : earlierOutputs)
+        if (path == earlier || SameFile(path, earlier))
+            return path + ": named for two outputs of this run";
+    return "";
+}
+
+std::vector<std::string> OutputsOf(const std::vector<FileJob>& jobs,
+                                   const std::vector<std::string>& otherOutputs) {
+    std::vector<std::string> outputs;
+    for (const FileJob& job : jobs)
+        for (const std::string* path : {&job.output, &job.picture})
+            if (!path->empty()) outputs.push_back(*path);
+    for (const std::string& path : otherOutputs)
+        if (!path.empty()) outputs.push_back(path);
+    return outputs;
+}
+
+std::string AudioFormatProblem(const FileJob& job) {
+    if (job.output.empty()) return "";
+    const std::string problem =
+        AudioFileWriter::formatProblem(job.output, AudioFileReader(job.input));
+    return problem.empty() ? "" : job.output + ": " + problem;
+}
+
+}  // namespace
+
+std::string FirstPathProblem(const std::vector<FileJob>& jobs,
+                             const std::vector<std::string>& otherOutputs) {
+    for (const FileJob& job : jobs) {
+        const std::string problem = InputProblem(job.input);
+        if (!problem.empty()) return problem;
+    }
+    std::vector<std::string> checked;
+    for (const std::string& output : OutputsOf(jobs, otherOutputs)) {
+        const std::string problem = OutputProblem(output, jobs, checked);
+        if (!problem.empty()) return problem;
+        checked.push_back(output);
+    }
+    for (const FileJob& job : jobs) {
+        const std::string problem = AudioFormatProblem(job);
+        if (!problem.empty()) return problem;
+    }
+    return "";
+}
+
+std::string OutputFolderProblem(const std::string& folder) {
+    if (IsWritableFolder(folder)) return "";
+    return folder + ": not a folder that exists and can be written";
+}
+
+}  // namespace mv::host

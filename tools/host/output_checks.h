@@ -1,0 +1,23 @@
+// The checks an mvhost run makes of every path it was given before any audio
+// is processed, so that a run that cannot finish touches nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/host/file_analysis.h"
+
+namespace mv::host {
+
+// The first reason found why the run must not start, as the text of its
+// error line ("PATH: why"); empty when every input can be read and every
+// output (each job's audio and picture, and `otherOutputs`) may be written:
+// its folder exists, and what is at the path now, if anything, is a regular
+// file that is writable, not an input, and not named for another output.
+std::string FirstPathProblem(const std::vector<FileJob>& jobs,
+                             const std::vector<std::string>& otherOutputs);
+
+// Why a folder given for outputs cannot take them; empty if it can.
+std::string OutputFolderProblem(const std::string& folder);
+
+}  // namespace mv::host

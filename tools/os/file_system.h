@@ -1,0 +1,33 @@
+// What mvhost needs to know of the paths it is given before it writes, and
+// files written whole or not at all. Paths are UTF-8 on every system.
+#pragma once
+
+#include <string>
+
+namespace mv::host {
+
+enum class PathKind { Missing, RegularFile, Directory, SymbolicLink, Other };
+
+struct PathStatus {
+    PathKind kind = PathKind::Missing;
+    bool readOnly = false;  // no write permission set on the file itself
+};
+
+// What is at the path, a symbolic link not followed.
+PathStatus StatusOf(const std::string& path);
+
+// Whether both paths name one existing file (through links, other spellings).
+bool SameFile(const std::string& first, const std::string& second);
+
+// Whether the folder exists and this process may create files in it.
+bool IsWritableFolder(const std::string& folder);
+
+// The folder part of a path ("." for a bare name) and the name after it.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// Writes the bytes to a temporary file beside the path and puts it in the
+// path's place; false with `error` set, and nothing left behind, on failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace mv::host

@@ -1,0 +1,78 @@
+#include <windows.h>
+
+#include "tools/os/file_system.h"
+#include "tools/os/interrupt_cleanup.h"
+#include "tools/os/wide_text.h"
+
+namespace mv::host {
+
+namespace {
+
+// The file opened for its identity only, links followed; invalid when none.
+HANDLE OpenForIdentity(const std::string& path) {
+    return CreateFileW(Wide(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+PathStatus StatusOf(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    PathStatus status;
+    status.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        status.kind = PathKind::SymbolicLink;
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        status.kind = PathKind::Directory;
+    else if (attributes & FILE_ATTRIBUTE_DEVICE)
+        status.kind = PathKind::Other;
+    else
+        status.kind = PathKind::RegularFile;
+    return status;
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+    const HANDLE a = OpenForIdentity(first);
+    const HANDLE b = OpenForIdentity(second);
+    BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
+    const bool same =
+        a != INVALID_HANDLE_VALUE && b != INVALID_HANDLE_VALUE &&
+        GetFileInformationByHandle(a, &infoA) && GetFileInformationByHandle(b, &infoB) &&
+        infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+        infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+    if (a != INVALID_HANDLE_VALUE) CloseHandle(a);
+    if (b != INVALID_HANDLE_VALUE) CloseHandle(b);
+    return same;
+}
+
+bool IsWritableFolder(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+    wchar_t name[MAX_PATH] = {};
+    if (GetTempFileNameW(Wide(FolderOf(path)).c_str(), L"mvh", 0, name) == 0) {
+        error = SystemErrorText(GetLastError(), FolderOf(path));
+        return false;
+    }
+    RemovedOnInterrupt partial(Utf8(name));
+    const HANDLE file =
+        CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD wrote = 0;
+    const bool written =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
+        wrote == bytes.size();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!written || !MoveFileExW(name, Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = SystemErrorText(GetLastError(), path);
+        DeleteFileW(name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mv::host
