@@ -5,11 +5,6 @@
 
 namespace mv::host {
 
-Ceilings CeilingsAt(double sampleRate) {
-    const double fullScale = 44100 / (2 * sampleRate);
-    return {230.0 / 400 * fullScale, 385.0 / 400 * fullScale};
-}
-
 void OverCeiling::add(long long frame, double mergeFrames) {
     ++samples;
     if (!ranges.empty() && static_cast<double>(frame - ranges.back().last) < mergeFrames)

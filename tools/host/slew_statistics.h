@@ -16,7 +16,10 @@ struct Ceilings {
     double lower = 0;  // "1970/1980 typical"
     double upper = 0;  // "1990 typical"
 };
-Ceilings CeilingsAt(double sampleRate);
+inline Ceilings CeilingsAt(double sampleRate) {
+    const double fullScale = 44100 / (2 * sampleRate);
+    return {230.0 / 400 * fullScale, 385.0 / 400 * fullScale};
+}
 
 // Frames first to last, both included.
 struct FrameRange {

@@ -1,0 +1,211 @@
+// The plot of a whole file: the envelope keeps every column's largest slew
+// however many frames a column spans, and the picture shows a lone spike
+// above the ceilings at its place in the file.
+#include "tools/host/slew_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace mv::test {
+namespace {
+
+using host::SlewEnvelope;
+
+constexpr double kQuiet = 0.01;
+constexpr double kSpike = 0.9;
+
+struct Spread {
+    long long frames;
+    int columns;
+    long long spikeFrame;
+};
+
+// Every frame of both channels quiet but one spike on the right; every span
+// keeps the quiet level, the spike's span alone the spike.
+TEST(SlewEnvelope, KeepsALoneSpikeInItsColumnAndNoColumnEmpty) {
+    const Spread spreads[] = {
+        {25'000'000, 1116, 17'654'321},  // a long file: 22,401 frames a column
+        {1000, 1116, 999},               // fewer frames than columns: one a column
+        {7, 3, 0},
+        {1, 1116, 0},
+    };
+    for (const Spread& spread : spreads) {
+        SCOPED_TRACE(spread.frames);
+        SlewEnvelope envelope(spread.frames, spread.columns);
+        for (long long frame = 0; frame < spread.frames; ++frame) {
+            envelope.add(0, frame, kQuiet);
+            envelope.add(1, frame, frame == spread.spikeFrame ? kSpike : kQuiet);
+        }
+        const int columns = envelope.columns();
+        EXPECT_EQ(columns, std::min<long long>(spread.frames, spread.columns));
+        const int spikeColumn = static_cast<int>(spread.spikeFrame * columns / spread.frames);
+        for (int column = 0; column < columns; ++column) {
+            ASSERT_EQ(envelope.largest(0, column), kQuiet) << column;
+            ASSERT_EQ(envelope.largest(1, column), column == spikeColumn ? kSpike : kQuiet)
+                << column;
+        }
+    }
+}
+
+TEST(SlewEnvelope, FramesInAnyOrderAndOutsideTheFileLandInTheirSpans) {
+    const long long frames = 100'003;
+    SlewEnvelope inOrder(frames, 97);
+    SlewEnvelope shuffled(frames, 97);
+    for (long long frame = 0; frame < frames; ++frame) {
+        inOrder.add(0, frame, static_cast<double>(frame));
+        // A permutation of the frames: 40,009 is prime to 100,003.
+        const long long other = frame * 40'009 % frames;
+        shuffled.add(0, other, static_cast<double>(other));
+    }
+    for (int column = 0; column < 97; ++column) {
+        ASSERT_EQ(inOrder.largest(0, column), shuffled.largest(0, column)) << column;
+    }
+    // The largest of a span is its last frame.
+    EXPECT_EQ(inOrder.largest(0, 0), static_cast<double>(frames / 97));
+    EXPECT_EQ(inOrder.largest(0, 96), static_cast<double>(frames - 1));
+
+    shuffled.add(1, -5, 3.0);
+    shuffled.add(1, frames + 10, 4.0);  // more frames than the file declared
+    EXPECT_EQ(shuffled.largest(1, 0), 3.0);
+    EXPECT_EQ(shuffled.largest(1, 96), 4.0);
+}
+
+struct Rgb {
+    int red, green, blue;
+};
+
+class Picture {
+public:
+    Picture(std::vector<unsigned char> rgba, int width) : rgba_(std::move(rgba)), width_(width) {}
+    int height() const { return static_cast<int>(rgba_.size() / 4 / width_); }
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
+        return {rgba_[i], rgba_[i + 1], rgba_[i + 2]};
+    }
+    // The ceilings' olive.
+    bool ceilingAt(int x, int y) const {
+        const Rgb c = at(x, y);
+        return c.red > 90 && std::abs(c.red - c.green) < 20 && c.blue < 40;
+    }
+    bool redAt(int x, int y) const {
+        const Rgb c = at(x, y);
+        return c.red > 100 && c.green < 60 && c.blue < 60;
+    }
+
+private:
+    std::vector<unsigned char> rgba_;
+    int width_;
+};
+
+// Left quiet below both ceilings, right quiet but for one frame: its spike
+// is drawn above the upper ceiling, in its place between the lines' ends.
+TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
+    const int width = host::kDefaultPlotWidth;
+    const int height = host::kDefaultPlotHeight;
+    const long long frames = 10'000'000;
+    const long long spikeFrame = 6'000'000;
+    for (const double spike : {kSpike, 3.0}) {
+        SCOPED_TRACE(spike);
+        SlewEnvelope envelope(frames, host::SlewPlotColumns(width));
+        for (long long frame = 0; frame < frames; ++frame) {
+            envelope.add(0, frame, 0.05);
+            envelope.add(1, frame, frame == spikeFrame ? spike : 0.03);
+        }
+        std::string error;
+        Picture picture(host::DrawSlewPlot(envelope, 48000, width, height, error), width);
+        ASSERT_EQ(picture.height(), height) << error;
+
+        // The two ceiling lines, found in the middle column, and the upper
+        // one's ends.
+        std::vector<int> rows;
+        for (int y = 0; y < height; ++y) {
+            if (picture.ceilingAt(width / 2, y)) rows.push_back(y);
+        }
+        ASSERT_EQ(rows.size(), 2u);
+        const int upper = rows[0];
+        const int gap = rows[1] - rows[0];
+        int lineLeft = width / 2;
+        int lineRight = width / 2;
+        while (picture.ceilingAt(lineLeft - 1, upper)) --lineLeft;
+        while (picture.ceilingAt(lineRight + 1, upper)) ++lineRight;
+
+        // Red above the upper ceiling (within as far again as the ceilings
+        // lie apart, below the legend) only at the spike.
+        int redLeft = width;
+        int redRight = -1;
+        for (int y = upper - gap; y < upper; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (picture.redAt(x, y)) {
+                    redLeft = std::min(redLeft, x);
+                    redRight = std::max(redRight, x);
+                }
+            }
+        }
+        ASSERT_GE(redRight, 0) << "no red above the upper ceiling";
+        EXPECT_LE(redRight - redLeft, 2);
+        const double place = (redLeft - lineLeft) / static_cast<double>(lineRight - lineLeft);
+        EXPECT_NEAR(place, 0.6, 0.005);
+    }
+}
+
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t BigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+           bytes[at + 3];
+}
+
+// The file is a PNG of the size asked for: the header chunk's width and height.
+TEST(SlewPlot, WritesAPngOfTheSizeAskedFor) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "slew_plot.png";
+    SlewEnvelope envelope(48000 * 200, host::SlewPlotColumns(host::kDefaultPlotWidth));
+    envelope.add(0, 1000, 0.2);
+    for (const auto& [width, height] :
+         {std::pair{host::kDefaultPlotWidth, host::kDefaultPlotHeight}, std::pair{800, 300}}) {
+        std::string error;
+        ASSERT_TRUE(host::WriteSlewPlot(path.string(), envelope, 44100, width, height, error))
+            << error;
+        const std::vector<unsigned char> png = ReadBytes(path);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+        EXPECT_EQ(BigEndian(png, 16), static_cast<std::uint32_t>(width));
+        EXPECT_EQ(BigEndian(png, 20), static_cast<std::uint32_t>(height));
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(SlewPlot, RefusesWhatItCannotDrawOrWriteAndWritesNothing) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "slew_plot_no.png";
+    std::filesystem::remove(path);
+    SlewEnvelope envelope(1000, 100);
+    struct Case {
+        double rate;
+        int width, height;
+    };
+    for (const Case& c :
+         {Case{0, 1200, 400}, Case{NAN, 1200, 400}, Case{INFINITY, 1200, 400},
+          Case{48000, 399, 400}, Case{48000, 1200, 199}, Case{48000, 1200, 16385}}) {
+        std::string error;
+        EXPECT_FALSE(
+            host::WriteSlewPlot(path.string(), envelope, c.rate, c.width, c.height, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::string error;
+    const std::filesystem::path noFolder = path.parent_path() / "no-such-folder" / "plot.png";
+    EXPECT_FALSE(host::WriteSlewPlot(noFolder.string(), envelope, 48000, 1200, 400, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace mv::test

@@ -1,0 +1,338 @@
+#include "tools/host/slew_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/gui/platform_window.h"
+#include "tools/host/png_writer.h"
+#include "tools/host/slew_statistics.h"
+
+namespace mv::host {
+
+SlewEnvelope::SlewEnvelope(long long totalFrames, int columns)
+    : totalFrames_(std::max(totalFrames, 1LL)),
+      columns_(static_cast<int>(std::clamp<long long>(columns, 1, totalFrames_))),
+      largest_(2 * static_cast<std::size_t>(columns_), 0.0) {}
+
+long long SlewEnvelope::firstFrameOf(int column) const {
+    // The first frame whose column, frame × columns / total rounded down, is
+    // column: column × total / columns rounded up, without the product of the
+    // two, which a huge total would overflow.
+    const long long whole = totalFrames_ / columns_;
+    const long long rest = totalFrames_ % columns_;
+    return column * whole + (column * rest + columns_ - 1) / columns_;
+}
+
+void SlewEnvelope::seek(long long frame) {
+    const long long inFile = std::clamp(frame, 0LL, totalFrames_ - 1);
+    span_ = static_cast<int>(static_cast<double>(inFile) / static_cast<double>(totalFrames_) *
+                             columns_);
+    span_ = std::clamp(span_, 0, columns_ - 1);
+    // The estimate set right where rounding put it beside its span.
+    while (span_ + 1 < columns_ && firstFrameOf(span_ + 1) <= inFile) ++span_;
+    while (span_ > 0 && firstFrameOf(span_) > inFile) --span_;
+    // The first and last spans reach on to every frame before and after the file.
+    spanStart_ = span_ == 0 ? std::numeric_limits<long long>::min() : firstFrameOf(span_);
+    const long long end =
+        span_ == columns_ - 1 ? std::numeric_limits<long long>::max() : firstFrameOf(span_ + 1);
+    spanLength_ =
+        static_cast<unsigned long long>(end) - static_cast<unsigned long long>(spanStart_);
+}
+
+namespace {
+
+// Margins around the plot's area: tick labels on the left, the title and the
+// legend above, the time labels and the axis name below.
+constexpr int kLeftMargin = 64;
+constexpr int kRightMargin = 18;
+constexpr int kTopMargin = 30;
+constexpr int kBottomMargin = 38;
+constexpr double kFontSize = 12;
+constexpr double kTextHeight = 16;
+
+constexpr CColor kGrid{44, 44, 44, 255};
+constexpr CColor kAxis{150, 150, 150, 255};
+constexpr CColor kText{210, 210, 210, 255};
+// The editor's trace colours on its black: left white, right red.
+constexpr CColor kTraces[2] = {{255, 255, 255, 210}, {255, 0, 0, 210}};
+
+// Where the plot's area lies in the picture, and its scales.
+struct Frame {
+    double left, top, right, bottom;
+    double slewTop;  // the slew at the area's top edge
+    double seconds;  // the time at its right edge
+
+    double width() const { return right - left; }
+    double yOf(double slew) const { return bottom - (bottom - top) * slew / slewTop; }
+    double xOf(double time) const { return left + width() * time / seconds; }
+};
+
+// A step of 1, 2 or 5 times a power of ten, at least raw.
+double RoundStep(double raw) {
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= raw) return factor * power;
+    }
+    return 10 * power;
+}
+
+// Digits enough for every multiple of step.
+int DecimalsFor(double step) {
+    return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+}
+
+std::string SlewLabel(double value, double step) {
+    char text[32];
+    if (step >= 1e6 || step < 1e-5) {
+        std::snprintf(text, sizeof text, "%.3g", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", DecimalsFor(step), value);
+    }
+    return text;
+}
+
+// m:ss, with the tenths or finer that step needs; rounded to those digits
+// first, so that no label reads 0:60.
+std::string TimeLabel(double seconds, double step) {
+    const int decimals = DecimalsFor(step);
+    const double digits = std::pow(10.0, decimals);
+    const double rounded = std::round(seconds * digits) / digits;
+    const double minutes = std::floor(rounded / 60);
+    const double rest = std::max(0.0, rounded - 60 * minutes);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f:%0*.*f", minutes, decimals > 0 ? 3 + decimals : 2,
+                  decimals, rest);
+    return text;
+}
+
+// The time step whose ticks lie at least 90 pixels apart.
+double TimeStep(double seconds, double width) {
+    const double least = seconds * 90 / width;
+    if (least < 1) return RoundStep(least);
+    for (double step : {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600}) {
+        if (step >= least) return step;
+    }
+    return 3600 * RoundStep(least / 3600);
+}
+
+// Pixel column p of count takes spans p × spans / count up to the last one
+// before the next column's first, and at least one.
+double ColumnLargest(const SlewEnvelope& envelope, int channel, int p, int count) {
+    const long long spans = envelope.columns();
+    const long long first = p * spans / count;
+    const long long last = std::max(first, ((p + 1) * spans - 1) / count);
+    double largest = 0;
+    for (long long span = first; span <= last; ++span) {
+        const double value = envelope.largest(channel, static_cast<int>(span));
+        if (std::isfinite(value)) largest = std::max(largest, value);
+    }
+    return largest;
+}
+
+std::vector<double> PixelColumns(const SlewEnvelope& envelope, int channel, int count) {
+    std::vector<double> columns(static_cast<std::size_t>(count));
+    for (int p = 0; p < count; ++p) {
+        columns[static_cast<std::size_t>(p)] = ColumnLargest(envelope, channel, p, count);
+    }
+    return columns;
+}
+
+// Text in a box: left, centred or right of the box, centred vertically.
+void Text(CDrawContext& dc, const std::string& text, CRect box, CColor color, std::int32_t align) {
+    dc.setFontColor(color);
+    dc.drawString(text.c_str(), box, align);
+}
+
+void Line(CDrawContext& dc, CPoint from, CPoint to, CColor color) {
+    dc.setFrameColor(color);
+    dc.moveTo(from);
+    dc.lineTo(to);
+}
+
+// A line along pixel row y, drawn through the row's centre.
+double Row(double y) {
+    return std::floor(y) + 0.5;
+}
+
+void DrawSlewAxis(CDrawContext& dc, const Frame& frame, double step) {
+    for (int tick = 0; tick * step <= frame.slewTop * (1 + 1e-9) && tick <= 50; ++tick) {
+        const double y = Row(frame.yOf(tick * step));
+        Line(dc, {frame.left, y}, {frame.right, y}, tick == 0 ? kAxis : kGrid);
+        Line(dc, {frame.left - 5, y}, {frame.left, y}, kAxis);
+        Text(dc, SlewLabel(tick * step, step),
+             {0, y - kTextHeight / 2, frame.left - 8, y + kTextHeight / 2}, kText, kRightText);
+    }
+    Line(dc, {frame.left + 0.5, frame.top}, {frame.left + 0.5, frame.bottom}, kAxis);
+}
+
+void DrawTimeAxis(CDrawContext& dc, const Frame& frame, double pictureWidth) {
+    const double step = TimeStep(frame.seconds, frame.width());
+    for (int tick = 0; tick * step <= frame.seconds * (1 + 1e-9) && tick <= 200; ++tick) {
+        const double x = Row(frame.xOf(tick * step));
+        Line(dc, {x, frame.top}, {x, frame.bottom}, kGrid);
+        Line(dc, {x, frame.bottom}, {x, frame.bottom + 5}, kAxis);
+        const double left = std::clamp(x - 50, 0.0, pictureWidth - 100);
+        Text(dc, TimeLabel(tick * step, step),
+             {left, frame.bottom + 6, left + 100, frame.bottom + 6 + kTextHeight}, kText,
+             kCenterText);
+    }
+}
+
+// The ceiling's line and its name and value just above it, on a dark backing
+// so that it stays readable over the traces; the lower ceiling's label at
+// the left end, the upper's at the right, so that they never meet.
+void DrawCeiling(CDrawContext& dc, const Frame& frame, const char* name, double value,
+                 bool atRight) {
+    // The editor's olive line and yellow label.
+    constexpr CColor kCeiling{127, 127, 0, 242};
+    constexpr CColor kCeilingLabel{255, 255, 0, 220};
+    constexpr CColor kLabelBacking{0, 0, 0, 170};
+    const double y = Row(frame.yOf(value));
+    Line(dc, {frame.left, y}, {frame.right, y}, kCeiling);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s typical ceiling %.5f", name, value);
+    const double width = dc.getStringWidth(text) + 8;
+    const double left = atRight ? frame.right - width - 2 : frame.left + 3;
+    const CRect box{left, y - kTextHeight - 1, left + width, y - 1};
+    dc.setFillColor(kLabelBacking);
+    dc.drawRect(box, kDrawFilled);
+    Text(dc, text, box, kCeilingLabel, kCenterText);
+}
+
+// One channel's column maxima as a line through the columns' centres.
+void DrawTrace(CDrawContext& dc, const Frame& frame, const std::vector<double>& columns,
+               CColor color) {
+    dc.setFrameColor(color);
+    for (std::size_t p = 0; p < columns.size(); ++p) {
+        const CPoint point{frame.left + static_cast<double>(p) + 0.5, frame.yOf(columns[p])};
+        if (p == 0) {
+            dc.moveTo(point);
+        } else {
+            dc.lineTo(point);
+        }
+    }
+}
+
+// The legend at the right above the plot, and left of it the longest title
+// that fits.
+void DrawTitles(CDrawContext& dc, const Frame& frame, double sampleRate) {
+    const double top = (kTopMargin - kTextHeight) / 2;
+    const CRect line{frame.left, top, frame.right, top + kTextHeight};
+    constexpr CColor kRightLegend{255, 64, 64, 255};  // lighter, to be read on black
+    const char* right = "RIGHT channel = Red";
+    const char* left = "LEFT channel = White";
+    const double rightWidth = dc.getStringWidth(right);
+    const double legendLeft = line.right - rightWidth - 16 - dc.getStringWidth(left);
+    Text(dc, right, line, kRightLegend, kRightText);
+    Text(dc, left, {line.left, top, line.right - rightWidth - 16, line.bottom}, kTraces[0],
+         kRightText);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "(%.0f Hz)", sampleRate);
+    for (const std::string& title :
+         {"slew, full scale per sample: the largest of each pixel column " + std::string(rate),
+          "slew, full scale per sample " + std::string(rate), std::string("slew")}) {
+        if (dc.getStringWidth(title.c_str()) < legendLeft - 16 - line.left) {
+            Text(dc, title, line, kText, kLeftText);
+            break;
+        }
+    }
+    const double timeTop = frame.bottom + 6 + kTextHeight;
+    Text(dc, "time (m:ss)", {frame.left, timeTop, frame.right, timeTop + kTextHeight}, kText,
+         kCenterText);
+}
+
+double LargestOf(const std::vector<double>& columns) {
+    return columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
+}
+
+// The plot's area and scales: the slew axis reaches the largest slew and
+// both ceilings with a little room above, up to a whole step.
+Frame FrameFor(int width, int height, double largest, double sampleRate, long long frames,
+               double& step) {
+    Frame frame{kLeftMargin,
+                kTopMargin,
+                static_cast<double>(width - kRightMargin),
+                static_cast<double>(height - kBottomMargin),
+                0,
+                0};
+    const double reach = std::max(largest, CeilingsAt(sampleRate).upper) * 1.04;
+    // A tick about every 50 pixels, and at least three.
+    step = RoundStep(reach / std::max(3.0, std::floor((frame.bottom - frame.top) / 50)));
+    frame.slewTop = std::ceil(reach / step) * step;
+    if (!std::isfinite(frame.slewTop)) {
+        frame.slewTop = std::numeric_limits<double>::max();
+        step = frame.slewTop / 4;
+    }
+    frame.seconds = static_cast<double>(frames) / sampleRate;
+    return frame;
+}
+
+std::string SizeProblem(double sampleRate, int width, int height) {
+    if (!(sampleRate > 0) || !(CeilingsAt(sampleRate).upper > 0)) {
+        return "the sample rate is not a positive number";
+    }
+    if (width < kSmallestPlotWidth || height < kSmallestPlotHeight || width > kLargestPlotSide ||
+        height > kLargestPlotSide) {
+        char text[128];
+        std::snprintf(text, sizeof text, "a plot is %d x %d to %d x %d pixels, not %d x %d",
+                      kSmallestPlotWidth, kSmallestPlotHeight, kLargestPlotSide, kLargestPlotSide,
+                      width, height);
+        return text;
+    }
+    return {};
+}
+
+void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate, int width,
+              int height) {
+    const int count = SlewPlotColumns(width);
+    const std::vector<double> channels[2] = {PixelColumns(envelope, 0, count),
+                                             PixelColumns(envelope, 1, count)};
+    double step = 0;
+    const Frame frame =
+        FrameFor(width, height, std::max(LargestOf(channels[0]), LargestOf(channels[1])),
+                 sampleRate, envelope.totalFrames(), step);
+    dc.setFillColor(kBlackCColor);
+    dc.drawRect({0, 0, static_cast<double>(width), static_cast<double>(height)}, kDrawFilled);
+    CFontDesc font("Arial", kFontSize, kNormalFace);
+    dc.setFont(&font);
+    DrawTimeAxis(dc, frame, width);
+    DrawSlewAxis(dc, frame, step);
+    dc.setDrawMode(kAntialias);
+    DrawTrace(dc, frame, channels[0], kTraces[0]);
+    DrawTrace(dc, frame, channels[1], kTraces[1]);
+    dc.setDrawMode(kCopyMode);
+    const Ceilings ceilings = CeilingsAt(sampleRate);
+    DrawCeiling(dc, frame, "1970/1980", ceilings.lower, false);
+    DrawCeiling(dc, frame, "1990", ceilings.upper, true);
+    DrawTitles(dc, frame, sampleRate);
+}
+
+}  // namespace
+
+int SlewPlotColumns(int width) {
+    return std::max(1, width - kLeftMargin - kRightMargin);
+}
+
+std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sampleRate, int width,
+                                        int height, std::string& error) {
+    error = SizeProblem(sampleRate, width, height);
+    if (!error.empty()) return {};
+    std::unique_ptr<platform::ImageContext> image = platform::CreateImageContext(width, height);
+    if (!image) {
+        error = "cannot make a picture of that size";
+        return {};
+    }
+    DrawPlot(image->context(), envelope, sampleRate, width, height);
+    return image->rgba();
+}
+
+bool WriteSlewPlot(const std::string& path, const SlewEnvelope& envelope, double sampleRate,
+                   int width, int height, std::string& error) {
+    const std::vector<unsigned char> rgba =
+        DrawSlewPlot(envelope, sampleRate, width, height, error);
+    return !rgba.empty() && WritePng(path, width, height, rgba, error);
+}
+
+}  // namespace mv::host
