@@ -2,49 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace platform {
 
 namespace {
 
 constexpr std::uint8_t kMostOpaqueSlanted = 127;
-constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FF;
-
-// A pixel's four channels in 16-bit lanes, each in the place of its byte.
-std::uint64_t Spread(std::uint32_t pixel) {
-    std::uint64_t lanes = 0;
-    for (int channel = 0; channel < 4; ++channel) {
-        lanes |= static_cast<std::uint64_t>(pixel >> 8 * channel & 0xFF) << 16 * channel;
-    }
-    return lanes;
-}
-
-// The pixel of four 16-bit lanes, each at most 255.
-std::uint32_t Packed(std::uint64_t lanes) {
-    std::uint32_t pixel = 0;
-    for (int channel = 0; channel < 4; ++channel) {
-        pixel |= static_cast<std::uint32_t>(lanes >> 16 * channel & 0xFF) << 8 * channel;
-    }
-    return pixel;
-}
-
-// Each lane times a / 255, rounded as pixman rounds.
-std::uint64_t Scale(std::uint64_t lanes, std::uint32_t a) {
-    std::uint64_t t = lanes * a + 0x0080008000800080;
-    return (((t >> 8) & kLanes) + t) >> 8 & kLanes;
-}
-
-std::uint32_t AlphaOf(std::uint64_t lanes) {
-    return static_cast<std::uint32_t>(lanes >> 48);
-}
-
-// A colour channel premultiplied as cairo hands a solid colour to pixman:
-// through 16 bits, then cut to 8.
-std::uint32_t Premultiplied(std::uint8_t channel, std::uint8_t alpha) {
-    double value = channel / 255.0 * (alpha / 255.0);
-    return static_cast<std::uint32_t>(value * 65535.0 + 0.5) >> 8;
-}
 
 // floor() for the coordinates a draw context hands down, all well within
 // the range of int.
@@ -93,64 +56,16 @@ void ThinLineRaster::setColor(CColor newColor) {
         return;
     }
     color = newColor;
-    source = Spread(static_cast<std::uint32_t>(color.alpha) << 24 |
-                    Premultiplied(color.red, color.alpha) << 16 |
-                    Premultiplied(color.green, color.alpha) << 8 |
-                    Premultiplied(color.blue, color.alpha));
+    source = Spread(PremultipliedPixel(color));
 }
 
 // The source scaled by a coverage (above 0), and what it leaves of the
 // pixel it is laid over.
-inline ThinLineRaster::Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
-    std::uint64_t covered = coverage == 255 ? source : Scale(source, coverage);
-    return Cover{covered, std::uint64_t{255 - AlphaOf(covered)} * 0x0001000100010001u};
+inline Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
+    return CoverOf(coverage == 255 ? source : Scale(source, coverage));
 }
 
 namespace {
-
-// Two pixels' channels, a 16-bit lane each, in the order of their bytes.
-using TwoPixels = std::uint16_t __attribute__((vector_size(16)));
-using TwoPixelBytes = std::uint8_t __attribute__((vector_size(8)));
-
-// The source at no coverage: the pixel as it is.
-constexpr ThinLineRaster::Cover kNoCover{0, 255 * 0x0001000100010001u};
-
-// Lays each of two covered sources over its pixel, rounded as pixman
-// rounds; both pixels at once in the lanes of one vector. A premultiplied
-// source over a pixel stays within 255 in every channel, so the sums need
-// no clamp.
-[[gnu::always_inline]] inline void LayPair(std::uint32_t* pixels,
-                                           const ThinLineRaster::Cover& first,
-                                           const ThinLineRaster::Cover& second) {
-    TwoPixelBytes bytes;
-    std::memcpy(&bytes, pixels, sizeof bytes);
-    const std::uint64_t colors[2] = {first.color, second.color};
-    const std::uint64_t keeps[2] = {first.keep, second.keep};
-    TwoPixels color;
-    TwoPixels keep;
-    std::memcpy(&color, colors, sizeof color);
-    std::memcpy(&keep, keeps, sizeof keep);
-    TwoPixels t = __builtin_convertvector(bytes, TwoPixels) * keep + 0x80;
-    bytes = __builtin_convertvector(color + ((t + (t >> 8)) >> 8), TwoPixelBytes);
-    std::memcpy(pixels, &bytes, sizeof bytes);
-}
-
-void LayOne(std::uint32_t& pixel, const ThinLineRaster::Cover& cover) {
-    std::uint32_t pair[2] = {pixel, 0};
-    LayPair(pair, cover, kNoCover);
-    pixel = pair[0];
-}
-
-// Lays one covered source over a run of pixels.
-void LayRun(std::uint32_t* pixels, int count, const ThinLineRaster::Cover& cover) {
-    if (cover.keep == 0) {
-        std::fill_n(pixels, count, Packed(cover.color));  // opaque: leaves nothing beneath
-        return;
-    }
-    int i = 0;
-    for (; i + 1 < count; i += 2) LayPair(pixels + i, cover, cover);
-    if (i < count) LayOne(pixels[i], cover);
-}
 
 std::uint32_t Coverage(float area) {
     return static_cast<std::uint32_t>(std::min(std::fabs(area), 1.0f) * 255 + 0.5f);
@@ -195,8 +110,7 @@ void ThinLineRaster::fillBox(PixelRows pixels, const PixelBox& clip, CPoint topL
             if (coverage == 0) continue;
             Cover cover = coverAt(coverage);
             for (int y = rows[r].begin; y < rows[r].end; ++y) {
-                std::uint32_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
-                LayRun(row + columns[c].begin, columns[c].end - columns[c].begin, cover);
+                LayRun(pixels.row(y) + columns[c].begin, columns[c].end - columns[c].begin, cover);
             }
         }
     }
@@ -350,8 +264,7 @@ void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
         }
         // Blends the source over each pixel by the coverage its area sum
         // gives, and leaves the sums zero for the next row.
-        std::uint32_t* row =
-            pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride + clip.left;
+        std::uint32_t* row = pixels.row(y) + clip.left;
         float sum = 0;
         auto coverageOf = [&sum, &sums](int cell) {
             sum += sums.cells[cell];

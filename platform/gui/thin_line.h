@@ -11,32 +11,12 @@
 #include <vector>
 
 #include "platform/gui/geometry.h"
+#include "platform/gui/pixel_blend.h"
 
 namespace platform {
 
-// Premultiplied 0xAARRGGBB words, native endian, stride in words.
-struct PixelRows {
-    std::uint32_t* data = nullptr;
-    int stride = 0;
-};
-
-// Whole pixels: left and top in, right and bottom out.
-struct PixelBox {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 class ThinLineRaster {
 public:
-    // The source at a coverage, in four 16-bit lanes, and the share of the
-    // pixel beneath that it leaves (of 255) in each lane.
-    struct Cover {
-        std::uint64_t color;
-        std::uint64_t keep;
-    };
-
     // Blends colour over the pixels inside clip that the line from `from` to
     // `to` covers: a rectangle 1 pixel wide around the segment, reaching
     // half a pixel beyond each end. Each pixel takes the share of its area

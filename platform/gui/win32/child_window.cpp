@@ -1,5 +1,6 @@
-// The editor's child HWND: WM_PAINT (and WM_PRINTCLIENT) draw through GDI+
-// into a 32-bit DIB section, which is then copied to the window; mouse
+// The editor's child HWND: WM_PAINT (and WM_PRINTCLIENT) draw into the
+// premultiplied pixels of a 32-bit DIB section, which is then copied to the
+// window; mouse
 // messages go to the frame, with the mouse captured during a handled press.
 // Its timer is a window timer, set anew at each turn for the client's next
 // one; WM_TIMER comes on the window's own thread.
@@ -249,26 +250,14 @@ private:
             return;
         }
         GdiFlush();
-        int stride = bufferWidth * 4;
-        auto* bits = static_cast<BYTE*>(bufferBits);
-        Gdiplus::GpBitmap* bitmap = nullptr;
-        Gdiplus::GpGraphics* graphics = nullptr;
-        if (win32::gdip::GdipCreateBitmapFromScan0(bufferWidth, bufferHeight, stride,
-                                                   PixelFormat32bppPARGB, bits,
-                                                   &bitmap) == Gdiplus::Ok &&
-            win32::gdip::GdipGetImageGraphicsContext(bitmap, &graphics) == Gdiplus::Ok) {
+        {
             CRect updateArea{static_cast<double>(part.left), static_cast<double>(part.top),
                              static_cast<double>(part.right), static_cast<double>(part.bottom)};
-            win32::GdiplusDrawContext context(graphics, bits, bufferWidth, bufferHeight, stride);
+            win32::GdiplusDrawContext context(static_cast<std::uint8_t*>(bufferBits), bufferWidth,
+                                              bufferHeight, bufferWidth * 4);
             context.clipToPixels(part.left, part.top, part.right, part.bottom);
             client.paint(context, updateArea);
             context.flush();
-        }
-        if (graphics) {
-            win32::gdip::GdipDeleteGraphics(graphics);
-        }
-        if (bitmap) {
-            win32::gdip::GdipDisposeImage(bitmap);
         }
         HDC source = CreateCompatibleDC(target);
         if (!source) {

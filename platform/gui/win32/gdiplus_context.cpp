@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "platform/gui/bitmap.h"
@@ -13,27 +12,23 @@ namespace platform::win32 {
 
 namespace {
 
-using Gdiplus::GpBitmap;
-using Gdiplus::GpImageAttributes;
 using Gdiplus::GpPen;
 using Gdiplus::GpSolidFill;
 using Gdiplus::REAL;
-
-struct ImageDeleter {
-    void operator()(GpBitmap* image) const { gdip::GdipDisposeImage(image); }
-};
-struct AttributesDeleter {
-    void operator()(GpImageAttributes* attributes) const {
-        gdip::GdipDisposeImageAttributes(attributes);
-    }
-};
 
 REAL F(double value) {
     return static_cast<REAL>(value);
 }
 
-int Pixel(double coordinate) {
-    return static_cast<int>(std::floor(coordinate + 0.5));
+bool IsNumber(double value) {
+    return !std::isnan(value);
+}
+
+// The pixel whose centre is nearest a coordinate, kept within a range
+// where pixel arithmetic cannot overflow.
+long long WidePixel(double coordinate) {
+    constexpr double kFar = 1e15;
+    return static_cast<long long>(std::floor(std::clamp(coordinate, -kFar, kFar) + 0.5));
 }
 
 // Pixel centres lie on integer coordinates (PixelOffsetModeNone). A filled
@@ -175,28 +170,13 @@ std::wstring Utf16FromUtf8(const char* text) {
     return wide;
 }
 
-GdiplusDrawContext::GdiplusDrawContext(Gdiplus::GpGraphics* graphics, std::uint8_t* bits, int width,
-                                       int height, int stride)
-    : graphics(graphics), bits(bits), width(width), height(height), stride(stride) {
+GdiplusDrawContext::GdiplusDrawContext(std::uint8_t* bits, int width, int height, int stride)
+    : pixels{reinterpret_cast<std::uint32_t*>(bits), stride / 4},
+      width(width),
+      height(height),
+      stride(stride),
+      clip{0, 0, width, height} {
     setSurfaceSize(width, height);
-    clip = PixelBox{0, 0, width, height};
-    gdip::GdipCreatePen1(ToArgb(getFrameColor()), 1, Gdiplus::UnitPixel, &pen);
-    gdip::GdipCreateSolidFill(ToArgb(getFillColor()), &brush);
-    gdip::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
-    gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeNone);
-    gdip::GdipSetCompositingMode(graphics, Gdiplus::CompositingModeSourceOver);
-    // Bitmaps are drawn 1:1.
-    gdip::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeNearestNeighbor);
-
-    // Typographic layout has no padding around the text; measure trailing
-    // blanks so that widths add up; never wrap; clip explicitly.
-    Gdiplus::GpStringFormat* typographic = nullptr;
-    if (gdip::GdipStringFormatGetGenericTypographic(&typographic) == Gdiplus::Ok &&
-        gdip::GdipCloneStringFormat(typographic, &format) == Gdiplus::Ok) {
-        gdip::GdipSetStringFormatFlags(format, Gdiplus::StringFormatFlagsNoWrap |
-                                                   Gdiplus::StringFormatFlagsNoClip |
-                                                   Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    }
 }
 
 GdiplusDrawContext::~GdiplusDrawContext() {
@@ -210,14 +190,48 @@ GdiplusDrawContext::~GdiplusDrawContext() {
     if (format) {
         gdip::GdipDeleteStringFormat(format);
     }
+    if (graphics) {
+        gdip::GdipDeleteGraphics(graphics);
+    }
+    if (bitmap) {
+        gdip::GdipDisposeImage(bitmap);
+    }
+}
+
+Gdiplus::GpGraphics* GdiplusDrawContext::gdiplus() {
+    if (!graphics && !gdiplusFailed) {
+        if (!pixels.data ||
+            gdip::GdipCreateBitmapFromScan0(width, height, stride, PixelFormat32bppPARGB,
+                                            reinterpret_cast<BYTE*>(pixels.data),
+                                            &bitmap) != Gdiplus::Ok ||
+            gdip::GdipGetImageGraphicsContext(bitmap, &graphics) != Gdiplus::Ok) {
+            gdiplusFailed = true;
+            return nullptr;
+        }
+        gdip::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
+        gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeNone);
+        gdip::GdipSetCompositingMode(graphics, Gdiplus::CompositingModeSourceOver);
+        applyClip();
+    }
+    gdiplusDrew = graphics != nullptr;
+    return graphics;
+}
+
+void GdiplusDrawContext::pixelsDirect() {
+    if (gdiplusDrew) {
+        gdip::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+        gdiplusDrew = false;
+    }
 }
 
 void GdiplusDrawContext::flush() {
-    gdip::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+    pixelsDirect();
 }
 
 GpPen* GdiplusDrawContext::penOf(CColor color, double lineWidth) {
-    if (pen) {
+    if (!pen) {
+        gdip::GdipCreatePen1(ToArgb(color), F(lineWidth), Gdiplus::UnitPixel, &pen);
+    } else {
         gdip::GdipSetPenColor(pen, ToArgb(color));
         gdip::GdipSetPenWidth(pen, F(lineWidth));
     }
@@ -225,10 +239,25 @@ GpPen* GdiplusDrawContext::penOf(CColor color, double lineWidth) {
 }
 
 GpSolidFill* GdiplusDrawContext::brushOf(CColor color) {
-    if (brush) {
+    if (!brush) {
+        gdip::GdipCreateSolidFill(ToArgb(color), &brush);
+    } else {
         gdip::GdipSetSolidFillColor(brush, ToArgb(color));
     }
     return brush;
+}
+
+// Typographic layout has no padding around the text; measure trailing
+// blanks so that widths add up; never wrap; clip explicitly.
+Gdiplus::GpStringFormat* GdiplusDrawContext::stringFormat() {
+    Gdiplus::GpStringFormat* typographic = nullptr;
+    if (!format && gdip::GdipStringFormatGetGenericTypographic(&typographic) == Gdiplus::Ok &&
+        gdip::GdipCloneStringFormat(typographic, &format) == Gdiplus::Ok) {
+        gdip::GdipSetStringFormatFlags(format, Gdiplus::StringFormatFlagsNoWrap |
+                                                   Gdiplus::StringFormatFlagsNoClip |
+                                                   Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    }
+    return format;
 }
 
 void GdiplusDrawContext::useGeometryMode() {
@@ -244,7 +273,21 @@ void GdiplusDrawContext::useTextMode(bool antialias) {
                                                  : Gdiplus::TextRenderingHintSingleBitPerPixel);
 }
 
+// Antialiased lines one pixel wide as the thin lines draw them, centred
+// on the pixel centres that GDI+ puts on whole coordinates; GDI+ draws the
+// lines they leave.
 void GdiplusDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
+    double lineWidth = getLineWidth() > 0 ? getLineWidth() : 1.0;
+    if (antialiased() && lineWidth == 1 && pixels.data) {
+        pixelsDirect();
+        if (thinLines.draw(pixels, clip, CPoint{from.x + 0.5, from.y + 0.5},
+                           CPoint{to.x + 0.5, to.y + 0.5}, getFrameColor())) {
+            return;
+        }
+    }
+    if (!gdiplus()) {
+        return;
+    }
     useGeometryMode();
     if (GpPen* line = penOf(getFrameColor(), getLineWidth())) {
         gdip::GdipDrawLine(graphics, line, F(from.x), F(from.y), F(to.x), F(to.y));
@@ -256,7 +299,7 @@ void GdiplusDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
 template <typename FillCall, typename StrokeCall>
 void GdiplusDrawContext::boxShape(const CRect& rect, std::int32_t style, FillCall fill,
                                   StrokeCall stroke) {
-    if (rect.isEmpty()) {
+    if (rect.isEmpty() || !gdiplus()) {
         return;
     }
     useGeometryMode();
@@ -273,72 +316,34 @@ void GdiplusDrawContext::boxShape(const CRect& rect, std::int32_t style, FillCal
     }
 }
 
-// An opaque colour over whole pixels comes out as the colour itself, blended
-// or not: written straight into the pixels it costs a fraction of GDI+'s
-// fill (a twentieth under wine, whose GDI+ blends pixel by pixel).
-bool GdiplusDrawContext::fillOpaquePixels(const CRect& rect) {
-    const CColor color = getFillColor();
-    if (color.alpha != 255 || !bits || !IsWhole(rect.left) || !IsWhole(rect.top) ||
-        !IsWhole(rect.right) || !IsWhole(rect.bottom)) {
+// A fill of whole pixels, antialiased or not, covers each pixel wholly or
+// not at all: written straight into them it costs a fraction of GDI+'s fill
+// (a twentieth under wine, whose GDI+ blends pixel by pixel).
+bool GdiplusDrawContext::fillWholePixels(const CRect& rect, CColor color) {
+    if (!pixels.data || !IsWhole(rect.left) || !IsWhole(rect.top) || !IsWhole(rect.right) ||
+        !IsWhole(rect.bottom)) {
         return false;
     }
     // The fill covers pixels left to right - 1 (see BoxesOf); the drawing
     // base keeps rectangles within a few surface sizes.
-    int left = std::max(clip.left, static_cast<int>(rect.left));
-    int top = std::max(clip.top, static_cast<int>(rect.top));
-    int right = std::min(clip.right, static_cast<int>(rect.right));
-    int bottom = std::min(clip.bottom, static_cast<int>(rect.bottom));
-    flush();
-    const std::uint32_t pixel = ToArgb(color);  // opaque: premultiplied as it is
-    for (int y = top; y < bottom; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride);
-        std::fill(row + left, row + std::max(left, right), pixel);
-    }
-    return true;
-}
-
-// An opaque image drawn 1:1 comes out as its own pixels: copied straight
-// into the pixels it costs a fraction of GDI+'s drawing (a hundredth under
-// wine, whose GDI+ blends pixel by pixel).
-bool GdiplusDrawContext::copyOpaquePixels(const PixelImage& image, const ImageRegion& region) {
-    // The region within the clip; wide arithmetic, as the destination may
-    // lie anywhere.
-    const long long left = std::max<long long>(clip.left, region.destinationX);
-    const long long top = std::max<long long>(clip.top, region.destinationY);
-    const long long right =
-        std::min<long long>(clip.right, static_cast<long long>(region.destinationX) + region.width);
-    const long long bottom = std::min<long long>(
-        clip.bottom, static_cast<long long>(region.destinationY) + region.height);
-    if (!bits) {
-        return false;
-    }
-    if (left >= right || top >= bottom) {
-        return true;  // nothing of it is seen
-    }
-    auto sourceRow = [&](long long y) {
-        return image.pixels.data() +
-               (region.sourceY + (y - region.destinationY)) * static_cast<long long>(image.width) +
-               region.sourceX + (left - region.destinationX);
-    };
-    for (long long y = top; y < bottom; ++y) {
-        const std::uint32_t* from = sourceRow(y);
-        if (!std::all_of(from, from + (right - left),
-                         [](std::uint32_t pixel) { return pixel >> 24 == 0xFF; })) {
-            return false;
-        }
-    }
-    flush();
-    for (long long y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
-        std::copy_n(sourceRow(y), right - left, row + left);
-    }
+    PixelBox box =
+        Intersection(PixelBox{static_cast<int>(rect.left), static_cast<int>(rect.top),
+                              static_cast<int>(rect.right), static_cast<int>(rect.bottom)},
+                     clip);
+    pixelsDirect();
+    BlendSolid(pixels, box, PremultipliedPixel(color));
     return true;
 }
 
 void GdiplusDrawContext::clipToPixels(int left, int top, int right, int bottom) {
     clip = PixelBox{std::clamp(left, 0, width), std::clamp(top, 0, height),
                     std::clamp(right, 0, width), std::clamp(bottom, 0, height)};
+    if (graphics) {
+        applyClip();
+    }
+}
+
+void GdiplusDrawContext::applyClip() {
     // A clip of the whole surface is none: GDI+ under wine works out its clip
     // again for every primitive.
     if (clip.left == 0 && clip.top == 0 && clip.right == width && clip.bottom == height) {
@@ -353,7 +358,10 @@ void GdiplusDrawContext::clipToPixels(int left, int top, int right, int bottom) 
 }
 
 void GdiplusDrawContext::rectangle(const CRect& rect, std::int32_t style) {
-    if (style == kDrawFilled && fillOpaquePixels(rect)) {
+    if (Fills(style) && !rect.isEmpty() && fillWholePixels(rect, getFillColor())) {
+        if (Strokes(style)) {
+            boxShape(rect, kDrawStroked, gdip::GdipFillRectangle, gdip::GdipDrawRectangle);
+        }
         return;
     }
     boxShape(rect, style, gdip::GdipFillRectangle, gdip::GdipDrawRectangle);
@@ -382,6 +390,9 @@ void GdiplusDrawContext::arc(const CRect& rect, float startAngle, float endAngle
     }
     REAL start = -startAngle;
     REAL gdiplusSweep = F(-sweep);
+    if (!gdiplus()) {
+        return;
+    }
     useGeometryMode();
     Boxes box = BoxesOf(rect);
     if (Fills(style)) {
@@ -398,26 +409,21 @@ void GdiplusDrawContext::arc(const CRect& rect, float startAngle, float endAngle
     }
 }
 
+// The pixel whose centre is nearest, as a fill of that one pixel.
 void GdiplusDrawContext::setPixel(const CPoint& point, CColor color) {
-    gdip::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeNone);
-    if (GpSolidFill* dot = brushOf(color)) {
-        gdip::GdipFillRectangle(graphics, dot, F(Pixel(point.x) - 0.5), F(Pixel(point.y) - 0.5), 1,
-                                1);
+    double x = std::floor(point.x + 0.5);
+    double y = std::floor(point.y + 0.5);
+    if (x >= 0 && x < width && y >= 0 && y < height) {
+        fillWholePixels(CRect{x, y, x + 1, y + 1}, color);
     }
 }
 
 CColor GdiplusDrawContext::getPoint(const CPoint& point) {
-    int x = static_cast<int>(std::floor(point.x));
-    int y = static_cast<int>(std::floor(point.y));
-    if (!bits || x < 0 || y < 0 || x >= width || y >= height) {
+    if (!pixels.data || !(point.x >= 0 && point.x < width && point.y >= 0 && point.y < height)) {
         return CColor{0, 0, 0, 0};
     }
-    flush();
-    const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * stride;
-    std::uint32_t pixel = 0;
-    std::copy_n(row + static_cast<std::ptrdiff_t>(x) * 4, 4,
-                reinterpret_cast<std::uint8_t*>(&pixel));
-    return StraightColor(pixel);
+    pixelsDirect();
+    return StraightColor(pixels.row(static_cast<int>(point.y))[static_cast<int>(point.x)]);
 }
 
 void GdiplusDrawContext::releaseFont() {
@@ -463,7 +469,7 @@ const GdiplusDrawContext::Font* GdiplusDrawContext::currentFont() {
 double GdiplusDrawContext::getStringWidth(const char* text) {
     std::wstring wide = Utf16FromUtf8(text);
     const Font* current = currentFont();
-    if (wide.empty() || !current || !format) {
+    if (wide.empty() || !current || !stringFormat() || !gdiplus()) {
         return 0;
     }
     useTextMode(true);
@@ -483,7 +489,7 @@ void GdiplusDrawContext::drawText(const std::wstring& text, const Gdiplus::RectF
                                   std::int32_t align) {
     const Font* current = currentFont();
     GpSolidFill* ink = brushOf(getFontColor());
-    if (!current || !ink || !format) {
+    if (!current || !ink || !stringFormat() || !gdiplus()) {
         return;
     }
     gdip::GdipSetStringFormatAlign(format, AlignmentOf(align));
@@ -494,7 +500,7 @@ void GdiplusDrawContext::drawText(const std::wstring& text, const Gdiplus::RectF
 void GdiplusDrawContext::textInRect(const char* text, const CRect& rect, std::int32_t align,
                                     bool antialias) {
     std::wstring wide = Utf16FromUtf8(text);
-    if (wide.empty() || rect.isEmpty() || !format) {
+    if (wide.empty() || rect.isEmpty() || !stringFormat() || !gdiplus()) {
         return;
     }
     useTextMode(antialias);
@@ -514,7 +520,7 @@ void GdiplusDrawContext::textInRect(const char* text, const CRect& rect, std::in
 void GdiplusDrawContext::textAtPoint(const char* text, const CPoint& point, bool antialias) {
     std::wstring wide = Utf16FromUtf8(text);
     const Font* current = currentFont();
-    if (wide.empty() || !current || !format) {
+    if (wide.empty() || !current || !stringFormat() || !gdiplus()) {
         return;
     }
     useTextMode(antialias);
@@ -523,73 +529,37 @@ void GdiplusDrawContext::textAtPoint(const char* text, const CPoint& point, bool
     drawText(wide, Gdiplus::RectF(F(point.x), F(point.y - current->ascent), 1e6f, 1e6f), kLeftText);
 }
 
+// Images are drawn 1:1, each pixel laid over the one it lands on.
 void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destination,
                                     const CPoint& offset, std::uint8_t alpha) {
     const PixelImage& image = bitmap.pixels();
-    if (alpha == 0 || image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) {
+    if (alpha == 0 || !pixels.data || image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height ||
+        !IsNumber(destination.left) || !IsNumber(destination.top) || !IsNumber(destination.right) ||
+        !IsNumber(destination.bottom) || !IsNumber(offset.x) || !IsNumber(offset.y)) {
         return;
     }
-    // The part of the destination the bitmap's pixels reach, 1:1.
-    int destinationX = Pixel(destination.left);
-    int destinationY = Pixel(destination.top);
-    int sourceX = Pixel(offset.x);
-    int sourceY = Pixel(offset.y);
-    int regionWidth = Pixel(destination.right) - destinationX;
-    int regionHeight = Pixel(destination.bottom) - destinationY;
-    if (sourceX < 0) {
-        destinationX -= sourceX;
-        regionWidth += sourceX;
-        sourceX = 0;
-    }
-    if (sourceY < 0) {
-        destinationY -= sourceY;
-        regionHeight += sourceY;
-        sourceY = 0;
-    }
-    regionWidth = std::min(regionWidth, image.width - sourceX);
-    regionHeight = std::min(regionHeight, image.height - sourceY);
-    if (regionWidth <= 0 || regionHeight <= 0) {
+    // The destination's pixels that the image's pixels reach, in wide
+    // arithmetic: a destination may lie anywhere.
+    long long sourceX = WidePixel(offset.x);
+    long long sourceY = WidePixel(offset.y);
+    long long left = WidePixel(destination.left) - std::min(sourceX, 0LL);
+    long long top = WidePixel(destination.top) - std::min(sourceY, 0LL);
+    sourceX = std::max(sourceX, 0LL);
+    sourceY = std::max(sourceY, 0LL);
+    long long right = std::min(WidePixel(destination.right), left + image.width - sourceX);
+    long long bottom = std::min(WidePixel(destination.bottom), top + image.height - sourceY);
+    PixelBox box{static_cast<int>(std::clamp<long long>(left, clip.left, clip.right)),
+                 static_cast<int>(std::clamp<long long>(top, clip.top, clip.bottom)),
+                 static_cast<int>(std::clamp<long long>(right, clip.left, clip.right)),
+                 static_cast<int>(std::clamp<long long>(bottom, clip.top, clip.bottom))};
+    if (box.isEmpty()) {
         return;
     }
-    if (alpha == 255 && copyOpaquePixels(image, ImageRegion{destinationX, destinationY, sourceX,
-                                                            sourceY, regionWidth, regionHeight})) {
-        return;
-    }
-
-    // GDI+ only reads the pixels of a bitmap it draws from.
-    GpBitmap* wrapped = nullptr;
-    auto* scan0 = reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(image.pixels.data()));
-    if (gdip::GdipCreateBitmapFromScan0(image.width, image.height, image.width * 4,
-                                        PixelFormat32bppPARGB, scan0, &wrapped) != Gdiplus::Ok) {
-        return;
-    }
-    std::unique_ptr<GpBitmap, ImageDeleter> source(wrapped);
-
-    std::unique_ptr<GpImageAttributes, AttributesDeleter> attributes;
-    if (alpha < 255) {
-        GpImageAttributes* made = nullptr;
-        if (gdip::GdipCreateImageAttributes(&made) != Gdiplus::Ok) {
-            return;
-        }
-        attributes.reset(made);
-        Gdiplus::ColorMatrix matrix = {};
-        for (int i = 0; i < 5; ++i) {
-            matrix.m[i][i] = 1.0f;
-        }
-        matrix.m[3][3] = alpha / 255.0f;
-        gdip::GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap,
-                                                TRUE, &matrix, nullptr,
-                                                Gdiplus::ColorMatrixFlagsDefault);
-    }
-    // Image pixels cover whole device pixels: no half-pixel shift.
-    gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHalf);
-    gdip::GdipDrawImageRectRectI(graphics, source.get(), destinationX, destinationY, regionWidth,
-                                 regionHeight, sourceX, sourceY, regionWidth, regionHeight,
-                                 Gdiplus::UnitPixel, attributes.get(), nullptr, nullptr);
-    gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeNone);
-    // The bitmap's pixels must be read before its wrapper goes.
-    flush();
+    pixelsDirect();
+    const std::uint32_t* first = image.pixels.data() + (sourceY + (box.top - top)) * image.width +
+                                 sourceX + (box.left - left);
+    BlendImage(pixels, box, first, image.width, alpha);
 }
 
 }  // namespace platform::win32

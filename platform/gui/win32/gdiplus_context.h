@@ -1,13 +1,16 @@
-// A draw context over a GDI+ graphics that draws into 32-bit premultiplied
-// pixels the context can read back (a window's back buffer, an off-screen
-// image).
+// A draw context over 32-bit premultiplied pixels (a window's back buffer,
+// an off-screen image). It writes thin lines, fills of whole pixels, points,
+// images and kept pictures of texts into the pixels itself; GDI+ draws the
+// rest over the same pixels, and rasterises the glyphs of those pictures.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/gui/draw_context.h"
+#include "platform/gui/pixel_blend.h"
 #include "platform/gui/pixel_image.h"
+#include "platform/gui/thin_line.h"
 #include "platform/gui/win32/gdiplus_session.h"
 
 namespace platform::win32 {
@@ -17,13 +20,12 @@ std::wstring Utf16FromUtf8(const char* text);
 
 class GdiplusDrawContext : public CDrawContext {
 public:
-    // graphics draws into width × height pixels at bits, top row first,
-    // stride bytes per row, each a premultiplied 0xAARRGGBB word; the context
-    // reads them, and writes opaque fills of whole pixels itself. Neither is
-    // owned; both outlive the context. Its owner clips it with clipToPixels
-    // only.
-    GdiplusDrawContext(Gdiplus::GpGraphics* graphics, std::uint8_t* bits, int width, int height,
-                       int stride);
+    // Draws into width × height pixels at bits, top row first, stride bytes
+    // per row (a multiple of 4), each a premultiplied 0xAARRGGBB word; they
+    // are not owned and outlive the context. GDI+ draws through a graphics
+    // over the same pixels, made when it first has to. Its owner clips it
+    // with clipToPixels only.
+    GdiplusDrawContext(std::uint8_t* bits, int width, int height, int stride);
     ~GdiplusDrawContext() override;
 
     double getStringWidth(const char* text) override;
@@ -61,22 +63,21 @@ private:
         double ascent = 0;  // pixels above the baseline
     };
 
+    // The graphics GDI+ draws with, made over the pixels on first use and
+    // clipped as the context is; null if GDI+ cannot draw.
+    Gdiplus::GpGraphics* gdiplus();
+    // Before the context writes or reads the pixels itself: GDI+ finishes
+    // what it has queued.
+    void pixelsDirect();
     // The context's one pen and one brush, set to a primitive's colour
     // (and width); null if GDI+ could not make them.
     Gdiplus::GpPen* penOf(CColor color, double lineWidth);
     Gdiplus::GpSolidFill* brushOf(CColor color);
-    // Writes an opaque fill of whole pixels straight into them; false, with
-    // nothing drawn, where GDI+ must draw it.
-    bool fillOpaquePixels(const CRect& rect);
-    // Where an image's pixels land, 1:1: width × height pixels from the
-    // source's (sourceX, sourceY) at the destination's (destinationX,
-    // destinationY), all within the image.
-    struct ImageRegion {
-        int destinationX, destinationY, sourceX, sourceY, width, height;
-    };
-    // Copies the region of an image straight into the pixels where all of
-    // it that is seen is opaque; false, with nothing drawn, where it is not.
-    bool copyOpaquePixels(const PixelImage& image, const ImageRegion& region);
+    Gdiplus::GpStringFormat* stringFormat();
+    // Lays a colour over the whole pixels of rect straight into them;
+    // false, with nothing drawn, where rect does not lie on pixel edges.
+    bool fillWholePixels(const CRect& rect, CColor color);
+    void applyClip();
     void useGeometryMode();
     void useTextMode(bool antialias);
     // The current font of the state, made on first use; null if GDI+ has none.
@@ -84,18 +85,19 @@ private:
     void releaseFont();
     void drawText(const std::wstring& text, const Gdiplus::RectF& layout, std::int32_t align);
 
-    Gdiplus::GpGraphics* graphics;
-    std::uint8_t* bits;
+    PixelRows pixels;
     int width;
     int height;
     int stride;
+    PixelBox clip;
+    ThinLineRaster thinLines;
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    Gdiplus::GpGraphics* graphics = nullptr;
+    bool gdiplusFailed = false;
+    bool gdiplusDrew = false;  // since the pixels were last written directly
     Gdiplus::GpStringFormat* format = nullptr;
     Gdiplus::GpPen* pen = nullptr;
     Gdiplus::GpSolidFill* brush = nullptr;
-    struct PixelBox {
-        int left, top, right, bottom;
-    };
-    PixelBox clip;
     Font font;
 };
 

@@ -1,4 +1,4 @@
-// Off-screen drawing: a GDI+ bitmap over pixels of our own.
+// Off-screen drawing into pixels of our own.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,31 +11,16 @@ namespace platform {
 
 namespace {
 
-using win32::gdip::GdipDeleteGraphics;
-using win32::gdip::GdipDisposeImage;
-
 class GdiplusImageContext : public ImageContext {
 public:
     GdiplusImageContext(int width, int height)
         : ImageContext(width, height),
           pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {
-        if (!session.started() ||
-            win32::gdip::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
-                                                   reinterpret_cast<BYTE*>(pixels.data()),
-                                                   &bitmap) != Gdiplus::Ok ||
-            win32::gdip::GdipGetImageGraphicsContext(bitmap, &graphics) != Gdiplus::Ok) {
-            return;
-        }
-        try {
+        if (session.started()) {
             drawing = std::make_unique<win32::GdiplusDrawContext>(
-                graphics, reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4);
-        } catch (...) {
-            release();  // no destructor runs for a constructor that throws
-            throw;
+                reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4);
         }
     }
-
-    ~GdiplusImageContext() override { release(); }
 
     bool usable() const { return drawing != nullptr; }
 
@@ -48,20 +33,8 @@ public:
     }
 
 private:
-    void release() {
-        drawing.reset();
-        if (graphics) {
-            GdipDeleteGraphics(graphics);
-        }
-        if (bitmap) {
-            GdipDisposeImage(bitmap);
-        }
-    }
-
     win32::GdiplusSession session;
     std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    Gdiplus::GpGraphics* graphics = nullptr;
     std::unique_ptr<win32::GdiplusDrawContext> drawing;
 };
 
