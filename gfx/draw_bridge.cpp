@@ -1,13 +1,9 @@
 #include "gfx/draw_bridge.h"
 
 #include "platform/gui/draw_context.h"
-#include "shell/cvest.h"
+#include "shell/vest_access.h"
 
 namespace {
-
-CDrawContext* ContextOf(CVeST* effect) {
-    return effect ? effect->paintContext() : nullptr;
-}
 
 CColor Color(int red, int green, int blue, int alpha) {
     return CColor{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
@@ -21,7 +17,7 @@ CRect Rect(double left, double top, double right, double bottom) {
 // Runs one drawing call on the paint's context: 1 when there is one, else 0.
 template <typename Draw>
 int OnContext(CVeST* effect, Draw draw) {
-    CDrawContext* context = ContextOf(effect);
+    CDrawContext* context = VeSTGetPaintContext(effect);
     if (!context) {
         return 0;
     }
@@ -54,12 +50,12 @@ int VeSTSetFrameColor(CVeST* effect, int red, int green, int blue, int alpha) {
 }
 
 double VeSTGetStringWidth(CVeST* effect, const char* text) {
-    CDrawContext* context = ContextOf(effect);
+    CDrawContext* context = VeSTGetPaintContext(effect);
     return context && text ? context->getStringWidth(text) : 0.0;
 }
 
 int VeSTGetFontSize(CVeST* effect) {
-    CDrawContext* context = ContextOf(effect);
+    CDrawContext* context = VeSTGetPaintContext(effect);
     return context ? static_cast<int>(context->getFontSize()) : 0;
 }
 
@@ -120,7 +116,7 @@ int VeSTDrawPoint(CVeST* effect, double x, double y, int red, int green, int blu
 
 int VeSTGetPoint(CVeST* effect, double x, double y, std::int32_t* red, std::int32_t* green,
                  std::int32_t* blue, std::int32_t* alpha) {
-    CDrawContext* context = ContextOf(effect);
+    CDrawContext* context = VeSTGetPaintContext(effect);
     if (!context) {
         return 0;
     }
@@ -133,10 +129,10 @@ int VeSTGetPoint(CVeST* effect, double x, double y, std::int32_t* red, std::int3
 }
 
 int VeSTSelectFont(CVeST* effect, const char* face, std::int32_t size, std::int32_t style) {
-    CDrawContext* context = ContextOf(effect);
+    CDrawContext* context = VeSTGetPaintContext(effect);
     if (!context || !face) {
         return 0;
     }
-    context->setFont(effect->fontFor(face), size, style);
+    context->setFont(VeSTGetFont(effect, face), size, style);
     return 1;
 }

@@ -1,7 +1,7 @@
 #include "gfx/image_bridge.h"
 
 #include "platform/gui/bitmap.h"
-#include "shell/cvest.h"
+#include "shell/vest_access.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int Keep(VeSTBitmap& handle, CBitmap* bitmap) {
 
 // What a draw needs: a bitmap and a paint in progress.
 CDrawContext* DrawTarget(VeSTBitmap* handle, CVeST* effect) {
-    return BitmapOf(handle) && effect ? effect->paintContext() : nullptr;
+    return BitmapOf(handle) ? VeSTGetPaintContext(effect) : nullptr;
 }
 
 }  // namespace

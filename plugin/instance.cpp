@@ -5,8 +5,8 @@
 #include "effect/runel_effect.h"
 #include "platform/vst/no_throw.h"
 #include "runtime/callbacks.h"
-#include "shell/cvest.h"
 #include "shell/host_services.h"
+#include "shell/vest_access.h"
 
 namespace {
 

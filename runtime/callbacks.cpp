@@ -1,13 +1,15 @@
 // The runtime's side of the callback table: each entry finds the runtime
-// object through the effect and does one thing.
+// object through the effect and does one thing. Every entry but the audio
+// routines holds the instance's control lock, so open, resume, chunks,
+// parameters and the editor's idle, paint and mouse never overlap.
 #include "runtime/callbacks.h"
 
 #include <mutex>
 
 #include "runtime/runel.h"
-#include "shell/cvest.h"
 #include "shell/editor_services.h"
 #include "shell/host_services.h"
+#include "shell/vest_access.h"
 
 namespace {
 
@@ -17,21 +19,6 @@ constexpr VstInt32 kEditorHeight = 400;
 TRunel* Runtime(CVeST* effect) {
     return VeSTGetRuntime(effect);
 }
-
-// Holds the instance's control lock for one entry: every entry but the audio
-// routines runs under it, so open, resume, chunks, parameters and the
-// editor's idle, paint and mouse never overlap.
-class ControlLock {
-public:
-    explicit ControlLock(CVeST* effect) {
-        if (effect) {
-            lock = effect->lockControl();
-        }
-    }
-
-private:
-    std::unique_lock<std::recursive_mutex> lock;
-};
 
 void Create(CVeST* effect) {
     TRunel* runtime = Runtime(effect);
@@ -52,7 +39,7 @@ void Destroy(CVeST* effect) {
 // Runs one hook of the runtime object, when there is one.
 template <void (TRunel::*Hook)()>
 void RunHook(CVeST* effect) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         (runtime->*Hook)();
     }
@@ -60,43 +47,43 @@ void RunHook(CVeST* effect) {
 
 // The frame timer, and when it is due again, for the editor's own timer.
 void Idle(CVeST* effect) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->DoIdle();
-        effect->setFrameTimerDue(runtime->MillisecondsToNextRedraw());
+        VeSTSetFrameTimerDue(effect, runtime->MillisecondsToNextRedraw());
     }
 }
 
 void Draw(CVeST* effect, double width, double height) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->DoGfx(width, height);
     }
 }
 
 void MouseDown(CVeST* effect, double x, double y, VstInt32 buttons) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->MouseDown(x, y, buttons);
     }
 }
 
 void MouseUp(CVeST* effect, double x, double y, VstInt32) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->MouseUp(x, y);
     }
 }
 
 void MouseMoved(CVeST* effect, double x, double y, VstInt32) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->MouseMoved(x, y);
     }
 }
 
 VstInt32 GetVendorVersion(CVeST* effect) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     TRunel* runtime = Runtime(effect);
     return runtime ? runtime->VendorVersion : 0;
 }
@@ -104,7 +91,7 @@ VstInt32 GetVendorVersion(CVeST* effect) {
 // Copies one description text into a host buffer within the request's limit.
 template <std::string CRunelDescription::*Text, std::size_t Limit>
 VstInt32 CopyText(CVeST* effect, char* text) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     TRunel* runtime = Runtime(effect);
     if (!runtime || !text) {
         return 0;
@@ -118,7 +105,7 @@ void GetProgramName(CVeST* effect, char* text) {
 }
 
 void SetProgramName(CVeST* effect, const char* text) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     TRunel* runtime = Runtime(effect);
     if (runtime && text) {
         runtime->ProgramName = text;
@@ -130,13 +117,13 @@ VstInt32 GetProgramNameIndexed(CVeST*, VstInt32, VstInt32, char*) {
 }
 
 double GetParameter(CVeST* effect, VstInt32 index) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     TRunel* runtime = Runtime(effect);
     return runtime ? runtime->GetSliderNormalized(index) : 0.0;
 }
 
 void SetParameter(CVeST* effect, VstInt32 index, double value) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         runtime->SetSliderNormalized(index, value);
     }
@@ -145,7 +132,7 @@ void SetParameter(CVeST* effect, VstInt32 index, double value) {
 // Runs one parameter text operation of the runtime.
 template <void (CRunelDescription::*Operation)(std::int32_t, char*)>
 void ParameterText(CVeST* effect, VstInt32 index, char* text) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     if (TRunel* runtime = Runtime(effect)) {
         (runtime->*Operation)(index, text);
     }
@@ -164,13 +151,13 @@ void ProcessDoubleReplacing(CVeST* effect, double** inputs, double** outputs, Vs
 }
 
 VstInt32 GetChunk(CVeST* effect, void** data, bool) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     TRunel* runtime = Runtime(effect);
     return runtime && data ? runtime->GetChunk(data) : 0;
 }
 
 VstInt32 SetChunk(CVeST* effect, void* data, VstInt32 size, bool isPreset) {
-    ControlLock lock(effect);
+    auto lock = VeSTLockControl(effect);
     TRunel* runtime = Runtime(effect);
     return runtime ? runtime->SetChunk(data, size, isPreset) : 0;
 }

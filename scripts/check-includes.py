@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when the product's include graph has a cycle between units.
+"""Fails when the product's include graph has a cycle between units, or when
+the README's layer table and the layers the build declares differ.
 
 A unit is a header and its source files taken as one: shell/cvest.h with
 shell/cvest.cpp, and platform/gui/image_codec.h with each back end's
@@ -17,6 +18,8 @@ ALLOWED = {frozenset({"platform/gui/frame", "platform/gui/view"})}
 # effects include to hand in their sample section directly.
 SAME_UNIT = {"runtime/audio_routine": "runtime/samples"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+LAYER = re.compile(r"^\s*mv_layer\((\w+)([^)]*)\)", re.MULTILINE)
+TABLE_HEAD = "| library | folders | may use | its headers need |"
 
 
 def unit_of(path):
@@ -98,15 +101,68 @@ def strongly_connected(graph):
     return groups
 
 
+def declared_layers():
+    """Each mv_layer() of the build: its folders, the layers it uses and what
+    its headers need."""
+    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True, text=True, check=True).stdout.split()
+    layers = {}
+    for path in listed:
+        if os.path.basename(path) != "CMakeLists.txt":
+            continue
+        with open(path, encoding="utf-8") as script:
+            for name, arguments in LAYER.findall(script.read()):
+                fields, key = {"FOLDERS": [], "USES": [], "HEADERS_NEED": []}, None
+                for word in arguments.split():
+                    if word in fields:
+                        key = word
+                    else:
+                        fields[key].append(word)
+                layers[name] = tuple(frozenset(fields[k]) for k in ("FOLDERS", "USES", "HEADERS_NEED"))
+    return layers
+
+
+def tabled_layers():
+    """The README's layer table: the names in backquotes of each column."""
+    with open("README.md", encoding="utf-8") as readme:
+        lines = readme.read().splitlines()
+    start = lines.index(TABLE_HEAD) + 2
+    layers = {}
+    for line in lines[start:]:
+        if not line.startswith("|"):
+            break
+        cells = [re.findall(r"`([^`]+)`", cell) for cell in line.strip("|").split("|")]
+        name, columns = cells[0][0], cells[1:4]
+        layers[name] = tuple(frozenset(n.rstrip("/") for n in column if "/" in n or n.startswith("mv_"))
+                             for column in columns)
+    return layers
+
+
+def table_differences():
+    declared, tabled = declared_layers(), tabled_layers()
+
+    def shown(layer):
+        if layer is None:
+            return "none"
+        return "; ".join(f"{column}: {' '.join(sorted(names)) or '-'}"
+                         for column, names in zip(("folders", "uses", "headers need"), layer))
+
+    return [f"{name}: build ({shown(declared.get(name))}), README ({shown(tabled.get(name))})"
+            for name in sorted(set(declared) | set(tabled)) if declared.get(name) != tabled.get(name)]
+
+
 def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     cycles = [g for g in strongly_connected(include_graph(product_files()))
               if len(g) > 1 and frozenset(g) not in ALLOWED]
     for group in cycles:
         print("include cycle between units: " + " ".join(sorted(group)), file=sys.stderr)
-    if cycles:
+    differences = table_differences()
+    for difference in differences:
+        print("the README's layer table and the build differ: " + difference, file=sys.stderr)
+    if cycles or differences:
         return 1
-    print("no include cycle between units")
+    print("no include cycle between units; the README's layer table is what builds")
     return 0
 
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "platform/gui/font.h"
@@ -253,23 +252,4 @@ CFontDesc* CVeST::fontFor(const char* face) {
     }
     fonts.push_back(new CFontDesc(face, 0, 0));
     return fonts.back();
-}
-
-CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
-                  VstInt32 numPrograms, VstInt32 numParams) {
-    if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
-        return nullptr;
-    }
-    auto effect = std::make_unique<CVeST>(script, table, audioMaster, numPrograms, numParams);
-    effect->canProcessReplacing(true);
-    effect->canDoubleReplacing(true);
-    if (effect->callbacks.create) {
-        try {
-            effect->callbacks.create(effect.get());
-        } catch (...) {
-            effect->script = nullptr;  // a failed build leaves the runtime object to the caller
-            throw;
-        }
-    }
-    return effect.release();
 }

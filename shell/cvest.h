@@ -75,6 +75,7 @@ public:
     CFontDesc* fontFor(const char* face);
 
 private:
+    // shell/vest_access.h builds it
     friend CVeST* CreateVeST(TRunel*, const TVeSTCallbacks&, audioMasterCallback, VstInt32,
                              VstInt32);
     friend class CVeSTProbe;  // the tests' view of the state
@@ -93,9 +94,3 @@ private:
     TVeSTCallbacks callbacks;
     platform::RecursiveMutex controlLock;
 };
-
-// Builds the host-facing effect around a runtime object, or null when the
-// host cannot host (it answers 0 to audioMasterVersion). The effect owns the
-// runtime object once it is returned; until then it stays the caller's.
-CVeST* CreateVeST(TRunel* script, const TVeSTCallbacks& table, audioMasterCallback audioMaster,
-                  VstInt32 numPrograms, VstInt32 numParams);

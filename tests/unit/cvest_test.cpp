@@ -7,6 +7,7 @@
 #include "cvest_probe.h"
 #include "recording_runtime.h"
 #include "shell/host_services.h"
+#include "shell/vest_access.h"
 #include "unit_host.h"
 
 namespace {

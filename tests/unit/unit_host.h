@@ -6,6 +6,7 @@
 #include "runtime/callbacks.h"
 #include "runtime/runel.h"
 #include "shell/cvest.h"
+#include "shell/vest_access.h"
 #include "tools/host/test_host.h"
 
 using mv::host::TestHost;
