@@ -170,13 +170,26 @@ struct StereoQuads {
         return AllFinite(left.Sums(), right.Sums());
     }
 
-    // Measures the quads again from the block's outputs, which now hold the
-    // inputs' very bits: quads whose slews are all finite at once, the
-    // others sample by sample, sanitised.
-    static void MeasureExactly(const StereoBlock<Sample>& block, ChannelSlew& left,
-                               ChannelSlew& right) {
-        const Sample* inLeft = block.outLeft;
-        const Sample* inRight = block.outRight;
+    // Copies the quads out without measuring them.
+    static void Copy(const StereoBlock<Sample>& block) {
+        const Sample* inLeft = block.inLeft;
+        const Sample* inRight = block.inRight;
+        Sample* outLeft = block.outLeft;
+        Sample* outRight = block.outRight;
+        const std::int32_t end = QuadEnd(block);
+        for (std::int32_t i = 0; i < end; i += 4) {
+            typename Quad::Bits leftBits = Quad::Load(inLeft + i);
+            typename Quad::Bits rightBits = Quad::Load(inRight + i);
+            Quad::Store(outLeft + i, leftBits);
+            Quad::Store(outRight + i, rightBits);
+        }
+    }
+
+    // Measures the block's quads from buffers that hold the inputs' very
+    // bits: quads whose slews are all finite at once, the others sample by
+    // sample, sanitised.
+    static void MeasureExactly(const StereoBlock<Sample>& block, const Sample* inLeft,
+                               const Sample* inRight, ChannelSlew& left, ChannelSlew& right) {
         const std::int32_t end = QuadEnd(block);
         for (std::int32_t i = 0; i < end; i += 4) {
             typename Quad::Bits leftBits = Quad::Load(inLeft + i);
@@ -235,7 +248,10 @@ private:
 // the maxima stay in registers and are published once at the end, in
 // DoSample's order. One pass copies the block and measures it as if every
 // slew were finite, which saves the check per step; the rare block where one
-// is not (NaN, infinity, overflow) is measured again, exactly.
+// is not (NaN, infinity, overflow) is measured again, exactly, from the
+// outputs, which then hold the inputs' bits. When both outputs are one
+// buffer it ends holding the right channel, and the left input may be that
+// buffer too: such a block is measured from its inputs before it is copied.
 template <typename Sample>
 void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
     using Quads = StereoQuads<Sample>;
@@ -243,10 +259,13 @@ void TRunelEffect::MeasureStereoBlock(const StereoBlock<Sample>& block) {
     const ChannelSlew rightAtStart(LastRight);
     ChannelSlew left = leftAtStart;
     ChannelSlew right = rightAtStart;
-    if (!Quads::CopyAsFinite(block, left, right)) {
+    if (block.outLeft == block.outRight) {
+        Quads::MeasureExactly(block, block.inLeft, block.inRight, left, right);
+        Quads::Copy(block);
+    } else if (!Quads::CopyAsFinite(block, left, right)) {
         left = leftAtStart;
         right = rightAtStart;
-        Quads::MeasureExactly(block, left, right);
+        Quads::MeasureExactly(block, block.outLeft, block.outRight, left, right);
     }
     Quads::CopyRest(block, left, right);
     RefreshHostValues();

@@ -67,11 +67,13 @@ void CRunelSamples::ProcessStereo(Sample** inputs, Sample** outputs, std::int32_
     double& left = sampleVariables[0];
     double& right = sampleVariables[1];
     if constexpr (std::is_invocable_v<SampleSection&, const StereoBlock<Sample>&>) {
-        sampleSection(StereoBlock<Sample>{inLeft, inRight, outLeft, outRight, frames});
         // What the frames leave in the sample variables: the last inputs,
-        // which the outputs repeat.
-        left = outLeft[frames - 1];
-        right = outRight[frames - 1];
+        // read before the outputs, which may share their buffers, are written.
+        const Sample lastLeft = inLeft[frames - 1];
+        const Sample lastRight = inRight[frames - 1];
+        sampleSection(StereoBlock<Sample>{inLeft, inRight, outLeft, outRight, frames});
+        left = lastLeft;
+        right = lastRight;
     } else {
         for (std::int32_t i = 0; i < frames; ++i) {
             left = inLeft[i];

@@ -1,7 +1,8 @@
 // The measurement over whole stereo blocks against the sample section run
-// frame by frame: over random blocks full of awkward values, both leave the
+// frame by frame: over random blocks full of awkward values, and over every
+// way a host may share buffers between inputs and outputs, both leave the
 // same state, hand the same peaks to the history steps taken between
-// blocks, and the block's outputs are its inputs bit for bit.
+// blocks, and the buffers end as the per-frame routine leaves them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -152,7 +153,94 @@ void CompareOverRandomBlocks(unsigned seed) {
     }
 }
 
+// Which of four buffers each channel reads and writes.
+struct Aliasing {
+    const char* name;
+    int inLeft, inRight, outLeft, outRight;
+};
+const Aliasing kAliasings[] = {
+    {"separate", 0, 1, 2, 3},
+    {"in place", 0, 1, 0, 1},
+    {"crossed", 0, 1, 1, 0},
+    {"both outputs one buffer", 0, 1, 2, 2},
+    {"both outputs the left input", 0, 1, 0, 0},
+    {"both outputs the right input", 0, 1, 1, 1},
+    {"both inputs one buffer", 0, 0, 2, 3},
+    {"one buffer for all", 0, 0, 0, 0},
+};
+
+// A left channel whose largest slew comes after its first quad of frames,
+// against a quiet right one, with the non-finite value, if any, first.
+template <typename T>
+std::vector<T> LeftSignal(int frames, T first) {
+    const T pattern[] = {first, T(0.5), T(0.25), T(0.75), T(0.1)};
+    std::vector<T> left(frames);
+    for (int i = 0; i < frames; ++i) {
+        left[i] = i < 5 ? pattern[i] : T(0.1) + T(0.001) * T(i % 7);
+    }
+    return left;
+}
+
+template <typename T>
+void CompareUnderEveryAliasing() {
+    using Limits = std::numeric_limits<T>;
+    const T firsts[] = {T(0.3), Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity()};
+    for (const Aliasing& aliasing : kAliasings) {
+        for (int frames : {5, 1027}) {
+            for (T first : firsts) {
+                SCOPED_TRACE(testing::Message() << aliasing.name << ", " << frames
+                                                << " frames, first left sample " << first);
+                std::vector<T> buffers[4];
+                buffers[aliasing.inLeft] = LeftSignal<T>(frames, first);
+                buffers[aliasing.inRight].resize(frames);
+                for (std::vector<T>& buffer : buffers) {
+                    buffer.resize(frames);
+                }
+                std::vector<T> perFrameBuffers[4] = {buffers[0], buffers[1], buffers[2],
+                                                     buffers[3]};
+
+                EffectInstance block, perFrame;
+                block.resume();
+                perFrame.resume();
+                T* inputs[2] = {buffers[aliasing.inLeft].data(), buffers[aliasing.inRight].data()};
+                T* outputs[2] = {buffers[aliasing.outLeft].data(),
+                                 buffers[aliasing.outRight].data()};
+                Process(block.aeffect, inputs, outputs, frames);
+
+                // The per-frame routine: both inputs of a frame read, then
+                // both outputs written, left first.
+                TRunelEffect& effect = perFrame.effect();
+                effect.DoBlock();
+                for (int i = 0; i < frames; ++i) {
+                    effect.SampleAt(0) = perFrameBuffers[aliasing.inLeft][i];
+                    effect.SampleAt(1) = perFrameBuffers[aliasing.inRight][i];
+                    effect.DoSample();
+                    perFrameBuffers[aliasing.outLeft][i] = static_cast<T>(effect.SampleAt(0));
+                    perFrameBuffers[aliasing.outRight][i] = static_cast<T>(effect.SampleAt(1));
+                }
+
+                for (int b = 0; b < 4; ++b) {
+                    for (int i = 0; i < frames; ++i) {
+                        ASSERT_EQ(Bits(buffers[b][i]), Bits(perFrameBuffers[b][i]))
+                            << "buffer " << b << " frame " << i;
+                    }
+                }
+                ExpectSameState(block.effect(), effect, 0);
+                block.historyStep();
+                perFrame.historyStep();
+                EXPECT_EQ(block.newestLeft(), perFrame.newestLeft());
+                EXPECT_EQ(block.newestRight(), perFrame.newestRight());
+            }
+        }
+    }
+}
+
 }  // namespace
+
+TEST(BlockMeasurement, MatchesTheSampleSectionUnderEveryAliasingOfTheBuffers) {
+    CompareUnderEveryAliasing<float>();
+    CompareUnderEveryAliasing<double>();
+}
 
 TEST(BlockMeasurement, MatchesTheSampleSectionFrameByFrameInSinglePrecision) {
     for (unsigned seed : {1u, 2u, 3u}) {
