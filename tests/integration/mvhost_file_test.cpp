@@ -3,18 +3,29 @@
 // The same cases run natively and, with mvhost.exe and the DLL, under wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace mv::test {
@@ -48,6 +59,13 @@ void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
 
 // The sample bytes of one value in the format (values on the integer grid).
 void PutSample(std::string& out, double value, const WavFormat& format) {
+    if (format.floating && format.bits == 64) {
+        std::uint64_t word;
+        std::memcpy(&word, &value, 8);
+        PutLittleEndian(out, static_cast<std::uint32_t>(word), 4);
+        PutLittleEndian(out, static_cast<std::uint32_t>(word >> 32), 4);
+        return;
+    }
     if (format.floating) {
         const float single = static_cast<float>(value);
         std::uint32_t word;
@@ -108,26 +126,43 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Lines ended by '\n' alone, as a Windows program's text streams end them
+// with "\r\n".
+std::string TextOf(std::string bytes) {
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    return bytes;
+}
+
 struct HostRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
 
+// A UTF-8 command through the system's shell; on Windows in its wide form,
+// so that any name reaches the program.
+int RunCommand(const std::string& command) {
+#ifdef _WIN32
+    const int length = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, wide.data(), length);
+    return _wsystem(wide.c_str());
+#else
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
 // mvhost with the plug-in beside it, its output streams sent to files (so
 // stderr is no terminal).
-HostRun RunHost(const std::string& arguments, const char* plugin = MV_PLUGIN_FILE_NAME) {
-    const std::string command =
-        std::string(kHost) + " " + plugin + " " + arguments + " >mvhost-out.txt 2>mvhost-err.txt";
+HostRun RunHost(const std::string& arguments, const char* plugin = MV_PLUGIN_FILE_NAME,
+                const char* environment = "") {
+    const std::string command = std::string(environment) + kHost + " " + plugin + " " + arguments +
+                                " >mvhost-out.txt 2>mvhost-err.txt";
     HostRun run;
-    const int status = std::system(command.c_str());
-#ifdef _WIN32
-    run.exitCode = status;
-#else
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    run.out = ReadFile("mvhost-out.txt");
-    run.err = ReadFile("mvhost-err.txt");
+    run.exitCode = RunCommand(command);
+    run.out = TextOf(ReadFile("mvhost-out.txt"));
+    run.err = TextOf(ReadFile("mvhost-err.txt"));
     return run;
 }
 
@@ -271,45 +306,284 @@ TEST(FileThroughPluginSndfile, FlacAndAiffComeOutInTheirOwnFormat) {
 }
 #endif
 
+namespace fs = std::filesystem;
+
+// Every file under a folder with its bytes (a link's or a special file's
+// kind instead), to tell that a run touched nothing there.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::string content = "folder";
+        if (fs::is_symlink(status))
+            content = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            content = ReadFile(entry.path().string());
+        else if (!fs::is_directory(status))
+            content = "special";
+        files[entry.path().generic_string()] = content;
+    }
+    return files;
+}
+
+// The files the cases below point at, in a folder of their own.
+void MakeBadCaseFolder(const std::string& folder) {
+    const WavFormat format{"pcm16", 16, false, false};
+    std::error_code ignored;  // the read-only file of an earlier run may be gone
+    fs::permissions(folder + "/readonly.wav", fs::perms::owner_write, fs::perm_options::add,
+                    ignored);
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/sub");
+    const std::string good = WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
+    WriteFile(folder + "/good.wav", good);
+    WriteFile(folder + "/readonly.wav", good);
+    fs::permissions(folder + "/readonly.wav",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteFile(folder + "/text.wav", "This is a text file, not audio.\n");
+    WriteFile(folder + "/three.wav", WavBytes(format, 3, 44100, KnownSignal(format, 3, 44100)));
+    WriteFile(folder + "/not-a-plugin.bin", "This is a text file, not a plug-in.\n");
+#ifndef _WIN32
+    WriteFile(folder + "/target.wav", "what the link points to\n");
+    fs::create_symlink("target.wav", folder + "/link.wav");
+    mkfifo((folder + "/fifo.wav").c_str(), 0666);
+#endif
+}
+
+std::string Replaced(std::string text, const std::string& folder) {
+    for (size_t at = text.find("{F}"); at != std::string::npos; at = text.find("{F}", at))
+        text.replace(at, 3, folder);
+    return text;
+}
+
 struct BadCase {
     const char* name;
-    const char* input;  // made by the case's set-up
-    const char* output;
-    const char* plugin;  // nullptr: the built plug-in
-    const char* named;   // the file the error line names
+    const char* arguments;         // {F}: the case's folder
+    const char* named;             // what the error line must say
+    const char* plugin = nullptr;  // nullptr: the built plug-in
+    // Put before the command; a run with one describes the plug-in first.
+    const char* environment = "";
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadInput, FailsWithOneLineAndWritesNothing) {
+TEST_P(BadInput, FailsWithOneLineAndTouchesNothing) {
     const BadCase& c = GetParam();
-    const WavFormat format{"pcm16", 16, false, false};
-    WriteFile("text.wav", "This is a text file, not audio.\n");
-    WriteFile("three.wav", WavBytes(format, 3, 44100, KnownSignal(format, 3, 44100)));
-    WriteFile("good.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));
-    WriteFile("not-a-plugin.bin", "This is a text file, not a plug-in.\n");
-    std::remove(c.output);
+    const std::string folder = std::string("bad-") + c.name;
+    MakeBadCaseFolder(folder);
+    const std::map<std::string, std::string> before = Snapshot(folder);
 
-    const HostRun run = RunHost(std::string("--input ") + c.input + " --output " + c.output,
-                                c.plugin != nullptr ? c.plugin : MV_PLUGIN_FILE_NAME);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
+    const std::string plugin =
+        c.plugin != nullptr ? Replaced(c.plugin, folder) : MV_PLUGIN_FILE_NAME;
+    const HostRun run = RunHost(Replaced(c.arguments, folder), plugin.c_str(), c.environment);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    if (c.environment[0] == '\0') {
+        EXPECT_EQ(run.out, "");
+    }
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_EQ(run.err.rfind("mvhost: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
-    EXPECT_FALSE(Exists(c.output)) << c.output << " was written";
+    EXPECT_NE(run.err.find(Replaced(c.named, folder)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("%1"), std::string::npos) << run.err;
+    EXPECT_TRUE(Snapshot(folder) == before) << "the run changed " << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadInput,
-    ::testing::Values(BadCase{"text_named_wav", "text.wav", "bad-out.wav", nullptr, "text.wav"},
-                      BadCase{"missing", "no-such.wav", "bad-out.wav", nullptr, "no-such.wav"},
-                      BadCase{"three_channels", "three.wav", "bad-out.wav", nullptr, "3 channels"},
-                      BadCase{"unwritable_output", "good.wav", "no-such-folder/out.wav", nullptr,
-                              "no-such-folder"},
-                      BadCase{"plugin_not_loadable", "good.wav", "bad-out.wav", "not-a-plugin.bin",
-                              "not-a-plugin.bin"}),
-    [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
+const BadCase kBadCases[] = {
+    {"text_named_wav", "{F}/text.wav", "{F}/text.wav"},
+    {"missing_input", "{F}/no-such.wav --output {F}/out.wav", "{F}/no-such.wav"},
+    {"three_channels", "{F}/three.wav", "3 channels"},
+    {"missing_among_many", "{F}/good.wav {F}/no-such.wav --output-dir {F}/sub", "{F}/no-such.wav"},
+    {"plugin_not_loadable", "{F}/good.wav", "{F}/not-a-plugin.bin", "{F}/not-a-plugin.bin"},
+    {"output_folder_missing", "{F}/good.wav --output {F}/no-such/out.wav", "no-such"},
+    {"output_dir_missing", "{F}/good.wav --output-dir {F}/no-such", "{F}/no-such"},
+    {"output_read_only", "{F}/good.wav --output {F}/readonly.wav", "read-only"},
+    {"output_is_input", "--input {F}/good.wav --output {F}/good.wav", "input"},
+    {"output_dir_is_inputs_folder", "{F}/good.wav --output-dir {F}", "input"},
+    {"output_is_a_folder", "{F}/good.wav --output {F}/sub", "folder"},
+    {"one_path_two_outputs", "{F}/good.wav --output {F}/out.wav --render {F}/out.wav",
+     "two outputs"},
+    {"output_format_unknown", "{F}/good.wav --output {F}/out.xyz", "{F}/out.xyz"},
+    {"output_with_two_inputs", "{F}/good.wav {F}/readonly.wav --output {F}/out.wav",
+     "--output takes one input"},
+    {"picture_folder_missing", "{F}/good.wav --render {F}/no-such/meter.png", "no-such"},
+    {"report_folder_missing", "{F}/good.wav --report json --report-file {F}/no-such/report.json",
+     "no-such"},
+    {"report_file_is_input", "{F}/good.wav --report csv --report-file {F}/good.wav", "input"},
+    {"report_format_unknown", "{F}/good.wav --report xml", "--report"},
+    {"fail_above_unknown", "{F}/good.wav --fail-above loud", "--fail-above"},
+    {"float_and_double", "{F}/good.wav --float --double", "--float or --double"},
+    {"seconds_over_a_day", "--seconds 1e9", "--seconds"},
+    {"output_without_input", "--output {F}/out.wav", "--output"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(kBadCases),
+                         [](const ::testing::TestParamInfo<BadCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
+// What only one system has.
+const BadCase kSystemBadCases[] = {
+#ifdef _WIN32
+    {"windows_writes_wav_only", "{F}/good.wav --output {F}/out.flac", "WAV files only"},
+#else
+    {"output_symlink", "{F}/good.wav --output {F}/link.wav", "symbolic link"},
+    {"output_fifo", "{F}/good.wav --output {F}/fifo.wav", "FIFO"},
+    {"output_device", "{F}/good.wav --output /dev/null", "/dev/null"},
+    {"window_without_display", "--window {F}/window.png --seconds 0.1", "needs a display", nullptr,
+     "env -u DISPLAY "},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(System, BadInput, ::testing::ValuesIn(kSystemBadCases),
+                         [](const ::testing::TestParamInfo<BadCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// The known signal's left channel steps by 0.5 at 44.1 kHz: over both
+// ceilings (0.2875 and 0.48125).
+TEST(FailAbove, ExitsThreeWhenAChannelGoesOverTheCeilingOrValue) {
+    const WavFormat format{"pcm16", 16, false, false};
+    WriteFile("fail.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));
+    WriteFile("quiet.wav", WavBytes(format, 2, 44100, std::string(44100 * 4, '\0')));
+    const struct {
+        const char* arguments;
+        int exitCode;
+    } cases[] = {{"fail.wav", 0},
+                 {"fail.wav --fail-above 1990", 3},
+                 {"fail.wav --fail-above 1970", 3},
+                 {"fail.wav --fail-above 0.49", 3},
+                 {"fail.wav --fail-above 0.5", 0},
+                 {"quiet.wav fail.wav --fail-above 1990", 3},
+                 {"quiet.wav --fail-above 1970", 0}};
+    for (const auto& c : cases) {
+        const HostRun run = RunHost(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << ": " << run.err;
+        EXPECT_EQ(run.err.find("over --fail-above") != std::string::npos, c.exitCode == 3)
+            << c.arguments << ": " << run.err;
+    }
+}
+
+TEST(FileThroughPluginPicture, IsTheSameForEveryBlockSize) {
+    const WavFormat format{"pcm16", 16, false, false};
+    WriteFile("blocks.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));
+    std::string first;
+    for (const char* block : {"64", "512", "4096", "1000"}) {
+        const std::string picture = std::string("blocks-") + block + ".png";
+        const HostRun run = RunHost("blocks.wav --render " + picture + " --block " + block);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string bytes = ReadFile(picture);
+        ASSERT_FALSE(bytes.empty());
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first) << "the picture at --block " << block << " differs";
+    }
+}
+
+// Values a float cannot hold: only the double-precision routine passes them
+// through unchanged, and it is the default for such files.
+TEST(FileThroughPluginDoubles, SixtyFourBitFloatsComeBackBitForBit) {
+    const WavFormat format{"double", 64, true, false};
+    std::string data;
+    for (int frame = 0; frame < 4410; ++frame) {
+        PutSample(data, std::sin(frame * 0.1) / 3, format);
+        PutSample(data, 1.0 / (frame + 3), format);
+    }
+    const std::string input = WavBytes(format, 2, 44100, data);
+    WriteFile("doubles.wav", input);
+    const HostRun run = RunHost("doubles.wav --output doubles-out.wav");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("in double precision"), std::string::npos) << run.out;
+    ExpectSameSamples(input, ReadFile("doubles-out.wav"), data.size());
+
+    ASSERT_EQ(RunHost("doubles.wav --output doubles-float.wav --float").exitCode, 0);
+    const std::string single = ReadFile("doubles-float.wav");
+    EXPECT_FALSE(single.compare(single.size() - data.size(), data.size(), data) == 0)
+        << "--float should round the samples to single precision";
+}
+
+TEST(FileThroughPluginTruncated, RunsWhatIsThereAndWarns) {
+    const WavFormat format{"pcm16", 16, false, false};
+    const std::string whole = WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
+    WriteFile("cut.wav", whole.substr(0, 44 + 4 * 10000));
+    const HostRun run = RunHost("cut.wav");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "mvhost: cut.wav: warning: cut short: 10000 frames read of 44100 declared\n");
+    EXPECT_NE(run.out.find("44100 Hz, 10000 frames"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("left:  largest slew 0.50000 at frame 4410"), std::string::npos);
+}
+
+TEST(FileThroughPluginOutput, IsWrittenOnlyWhenAsked) {
+    const WavFormat format{"pcm16", 16, false, false};
+    fs::remove_all("measure-only");
+    fs::create_directories("measure-only/out");
+    WriteFile("measure-only/a.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));
+    WriteFile("measure-only/b.wav", WavBytes(format, 1, 48000, KnownSignal(format, 1, 48000)));
+    const std::map<std::string, std::string> before = Snapshot("measure-only");
+    ASSERT_EQ(RunHost("measure-only/a.wav measure-only/b.wav").exitCode, 0);
+    EXPECT_TRUE(Snapshot("measure-only") == before) << "a run without outputs wrote a file";
+
+    const HostRun run = RunHost(
+        "measure-only/a.wav --input measure-only/b.wav --output-dir "
+        "measure-only/out --render measure-only/out/meter.png");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : {"a.wav", "b.wav", "meter-a.png", "meter-b.png"})
+        EXPECT_TRUE(Exists(std::string("measure-only/out/") + name)) << name;
+    ExpectSameSamples(ReadFile("measure-only/b.wav"), ReadFile("measure-only/out/b.wav"),
+                      48000 * 2);
+}
+
+#ifdef _WIN32
+TEST(FileThroughPluginNames, TakeCharactersOutsideTheCodePage) {
+    const WavFormat format{"pcm16", 16, false, false};
+    const std::string name = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本 in UTF-8
+    fs::path input = fs::u8path(name + ".wav");
+    std::ofstream(input, std::ios::binary)
+        << WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
+    fs::remove(fs::u8path(name + "-out.wav"));
+    const HostRun run =
+        RunHost(name + ".wav --output " + name + "-out.wav --render " + name + ".png");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("input:  " + name + ".wav: WAV"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(fs::u8path(name + "-out.wav")));
+    EXPECT_TRUE(fs::exists(fs::u8path(name + ".png")));
+}
+#else
+// A run stopped by SIGTERM or Ctrl-C leaves no partial output behind.
+TEST(FileThroughPluginInterrupt, RemovesThePartialFile) {
+    const WavFormat format{"pcm16", 16, false, false};
+    fs::remove_all("interrupted");
+    fs::create_directories("interrupted");
+    WriteFile("interrupted/long.wav",
+              WavBytes(format, 1, 44100, std::string(44100 * 2 * 120, 'x')));
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        const char* argv[] = {kHost,
+                              MV_PLUGIN_FILE_NAME,
+                              "interrupted/long.wav",
+                              "--output",
+                              "interrupted/out.wav",
+                              "--render",
+                              "interrupted/out.png",
+                              "--block",
+                              "64",
+                              nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, kHost, nullptr, nullptr, const_cast<char**>(argv), environ),
+                  0);
+        bool sawPartial = false;
+        for (int wait = 0; wait < 20000 && !sawPartial; ++wait) {
+            for (const fs::directory_entry& entry : fs::directory_iterator("interrupted"))
+                sawPartial |=
+                    entry.path().filename().string().find(".partial-") != std::string::npos;
+            usleep(500);
+        }
+        EXPECT_TRUE(sawPartial) << "the run ended before it could be interrupted";
+        kill(child, signalNumber);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber);
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator("interrupted"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"long.wav"});
+    }
+}
+#endif
 }  // namespace
 }  // namespace mv::test

@@ -26,6 +26,31 @@ constexpr WORD kFormatPcm = 1;
 constexpr WORD kFormatFloat = 3;
 constexpr WORD kFormatExtensible = 0xFFFE;
 
+// A file opened by its wide name and handed to mmio as the handle of its
+// DOS I/O procedure: mmioOpenW passes names on in the system's code page,
+// which cannot spell every name, and searches a bare name in the program's
+// folder first. Null when the file cannot be opened, `error` then set.
+HMMIO OpenWithMmio(const std::wstring& path, bool writing, std::string& error) {
+    const HANDLE handle = CreateFileW(
+        path.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, writing ? 0 : FILE_SHARE_READ,
+        nullptr, writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = SystemErrorText(GetLastError(), Utf8(path));
+        return nullptr;
+    }
+    MMIOINFO info{};
+    info.fccIOProc = FOURCC_DOS;
+    // Kernel handles keep to 32 bits, as HFILE does.
+    info.adwInfo[0] = static_cast<DWORD>(HandleToLong(handle));
+    const HMMIO file =
+        mmioOpenW(nullptr, &info, (writing ? MMIO_WRITE : MMIO_READ) | MMIO_ALLOCBUF);
+    if (file == nullptr) {
+        CloseHandle(handle);
+        error = "cannot open the file";
+    }
+    return file;
+}
+
 // The sample encoding of a "fmt " chunk: integer PCM of 8 to 32 bits, or
 // IEEE float of 32 or 64 bits.
 struct SampleEncoding {
@@ -104,13 +129,8 @@ struct AudioFileReader::Impl {
 };
 
 bool AudioFileReader::Impl::open(const std::string& path) {
-    MMIOINFO info{};
-    std::wstring widePath = Wide(path);
-    file = mmioOpenW(widePath.data(), &info, MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYWRITE);
-    if (file == nullptr) {
-        error = info.wErrorRet == MMIOERR_FILENOTFOUND ? "No such file" : "cannot open the file";
-        return false;
-    }
+    file = OpenWithMmio(Wide(path), false, error);
+    if (file == nullptr) return false;
     MMCKINFO riff{};
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
     if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR) {
@@ -244,12 +264,8 @@ bool AudioFileWriter::Impl::open(const AudioFileReader::Impl& like) {
         return false;
     }
     removedOnInterrupt = std::make_unique<RemovedOnInterrupt>(Utf8(temporaryPath));
-    MMIOINFO info{};
-    file = mmioOpenW(temporaryPath, &info, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
-    if (file == nullptr) {
-        error = "cannot create the file";
-        return false;
-    }
+    file = OpenWithMmio(temporaryPath, true, error);
+    if (file == nullptr) return false;
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
     MMCKINFO chunk{};
     chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
