@@ -167,8 +167,11 @@ int VeSTSendMidi(CVeST* effect, VstInt32 deltaFrames, unsigned char status, unsi
 
 int VeSTReceiveMidi(CVeST* effect, VstInt32* deltaFrames, unsigned char* status,
                     unsigned char* data1, unsigned char* data2) {
+    if (!effect) {
+        return 0;
+    }
     VstMidiEvent event{};
-    const int received = effect && effect->receiveMidi(event) ? 1 : 0;
+    const int received = effect->receiveMidi(event) ? 1 : 0;
     if (deltaFrames) {
         *deltaFrames = event.deltaFrames;
     }
