@@ -3,6 +3,9 @@
 // and answers 0 (and leaves its out-values alone); otherwise it answers 1.
 // Colours are four ints, red, green, blue, alpha, of which the low byte of
 // each is used; rectangles are left, top, right, bottom.
+//
+// One group of the runtime's interface for effects, of which this meter
+// calls some: the README's table says which, and which are kept for others.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,11 @@
 // The image bridge: plain functions over a bitmap handle, a small heap cell
 // that holds one counted reference to a bitmap or nothing. A null handle
 // makes each of them do nothing and answer 0; the size, colour, switch and
-// draw functions also answer 0 for a handle that holds no bitmap.
+// draw functions also answer 0 for a handle that holds no bitmap, and a
+// draw answers 0 outside a paint.
+//
+// One group of the runtime's interface for effects, of which this meter
+// calls some: the README's table says which, and which are kept for others.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 // What the runtime asks of the host, through the host-facing effect. Every
 // service is safe with a null effect and then answers 0 and does nothing.
+//
+// One group of the runtime's interface for effects, of which this meter
+// calls some: the README's table says which, and which are kept for others.
 #pragma once
 
 #include "platform/vst/vst_abi.h"

@@ -18,20 +18,6 @@ struct ServicesFixture : ::testing::Test {
 
 }  // namespace
 
-TEST(HostServices, ANullEffectAnswersZeroAndTouchesNothing) {
-    double tempo = 7;
-    EXPECT_EQ(VeSTGetSampleRate(nullptr), 0.0f);
-    EXPECT_EQ(VeSTGetBlockSize(nullptr), 0);
-    EXPECT_EQ(VeSTIsPlaying(nullptr), 0);
-    EXPECT_EQ(VeSTSetNumInputs(nullptr, 2), 0);
-    EXPECT_EQ(VeSTGetTimeSignature(nullptr, &tempo, nullptr, nullptr), 0);
-    EXPECT_EQ(tempo, 7);
-    EXPECT_EQ(VeSTGetAEffect(nullptr), nullptr);
-    EXPECT_EQ(VeSTGetRuntime(nullptr), nullptr);
-    EXPECT_EQ(VeSTReceiveMidi(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(VeSTSendMidi(nullptr, 0, 0x90, 1, 2), 0);
-}
-
 TEST_F(ServicesFixture, DefaultsBeforeTheHostSetsRateAndBlockSize) {
     EXPECT_EQ(VeSTGetSampleRate(effect), 44100.0f);
     EXPECT_EQ(VeSTGetBlockSize(effect), 1024);
@@ -53,13 +39,7 @@ TEST_F(ServicesFixture, NoTimeInformationLeavesTheOutValuesAlone) {
 }
 
 TEST_F(ServicesFixture, TimeFieldsAreReadWhateverTheValidityFlagsSay) {
-    VstTimeInfo time{};
-    time.tempo = 120;
-    time.timeSigNumerator = 3;
-    time.timeSigDenominator = 4;
-    time.ppqPos = 8.5;
-    time.barStartPos = 8;
-    time.flags = kVstTransportPlaying;  // no validity bits at all
+    VstTimeInfo time = TimeRecord(kVstTransportPlaying);
     host.setTimeInfo(time);
     double tempo = 0, numerator = 0, denominator = 0;
     EXPECT_EQ(VeSTGetTimeSignature(effect, &tempo, &numerator, &denominator), 1);

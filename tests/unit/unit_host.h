@@ -11,6 +11,20 @@
 
 using mv::host::TestHost;
 
+// A time record of 120 BPM in 3/4 at quarter 8.5, the bar begun at 8, with
+// those transport flags and no validity bits at all: the time services read
+// it regardless.
+inline VstTimeInfo TimeRecord(VstInt32 transportFlags) {
+    VstTimeInfo time{};
+    time.tempo = 120;
+    time.timeSigNumerator = 3;
+    time.timeSigDenominator = 4;
+    time.ppqPos = 8.5;
+    time.barStartPos = 8;
+    time.flags = transportFlags;
+    return time;
+}
+
 // A CVeST over runtime, made with the host's callback as the entry makes
 // one; the host closes it, and so deletes it, when it closes or goes. Null
 // when CreateVeST refuses.

@@ -35,6 +35,25 @@ void CopyText(void* ptr, const char* text, size_t limit) {
     out[limit] = '\0';
 }
 
+// The events of a list the plug-in sent, as the log keeps them.
+std::vector<HostEvent> EventsOf(const VstEvents* list) {
+    std::vector<HostEvent> events;
+    for (VstInt32 i = 0; list != nullptr && i < list->numEvents; ++i) {
+        const VstEvent* event = list->events[i];
+        if (event == nullptr) continue;
+        HostEvent kept{event->type, event->deltaFrames, {}};
+        if (event->type == kVstMidiType) {
+            kept.data.assign(reinterpret_cast<const VstMidiEvent*>(event)->midiData, 3);
+        } else if (event->type == kVstSysExType) {
+            const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
+            if (sysex->sysexDump != nullptr && sysex->dumpBytes > 0)
+                kept.data.assign(sysex->sysexDump, static_cast<size_t>(sysex->dumpBytes));
+        }
+        events.push_back(std::move(kept));
+    }
+    return events;
+}
+
 // Stays within the buffer: stops at its end if the plug-in wrote no zero.
 std::string TextOf(const std::vector<char>& buffer) {
     return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
@@ -307,6 +326,8 @@ VstIntPtr TestHost::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
             request.opt = opt;
             request.nullEffect = effect == nullptr;
             if (text != nullptr) request.text = text;
+            if (opcode == audioMasterProcessEvents)
+                request.events = EventsOf(static_cast<const VstEvents*>(ptr));
             log_.push_back(std::move(request));
         }
     }
@@ -320,6 +341,7 @@ VstIntPtr TestHost::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
             return 1;
         case audioMasterGetTime:
             return timeInfoValid_ ? reinterpret_cast<VstIntPtr>(&timeInfo_) : 0;
+        case audioMasterProcessEvents:
         case audioMasterIOChanged:
             return 1;
         case audioMasterSizeWindow:

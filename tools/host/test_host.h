@@ -16,14 +16,22 @@
 
 namespace mv::host {
 
+// One event of a list the plug-in sent with audioMasterProcessEvents.
+struct HostEvent {
+    VstInt32 type = 0;
+    VstInt32 deltaFrames = 0;
+    std::string data;  // a MIDI event's three bytes, or a system-exclusive dump
+};
+
 // One request the plug-in sent to the host callback.
 struct HostRequest {
     VstInt32 opcode = 0;
     VstInt32 index = 0;
     VstIntPtr value = 0;  // for audioMasterGetTime: the filter word
     float opt = 0.0f;
-    bool nullEffect = false;  // the plug-in passed no AEffect
-    std::string text;         // for audioMasterCanDo: the text asked about
+    bool nullEffect = false;        // the plug-in passed no AEffect
+    std::string text;               // for audioMasterCanDo: the text asked about
+    std::vector<HostEvent> events;  // for audioMasterProcessEvents: what came
 };
 
 // The name of a host callback opcode ("audioMasterVersion"), or its number.
