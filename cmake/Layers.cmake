@@ -1,4 +1,5 @@
-# mv_layer(<target> FOLDERS <folder>... [USES <layer>...] [HEADERS_NEED <layer or folder>...])
+# mv_layer(<target> FOLDERS <folder>... [USES <layer or folder>...]
+#          [HEADERS_NEED <layer or folder>...])
 #
 # One static library per layer of the product. Each folder's headers are
 # reachable, as "<folder>/<file>.h", only through an include root of that
@@ -7,7 +8,8 @@
 #
 #   FOLDERS       the layer's folders; its sources see all of them.
 #   USES          the layers its sources may use, linked PRIVATE: the layer
-#                 sees their headers, and the layers above it do not.
+#                 sees their headers, and the layers above it do not. A
+#                 folder of a layer gives that folder's headers alone.
 #   HEADERS_NEED  what the layer's own headers include of other layers (a
 #                 layer, or one folder of one), passed on to every target
 #                 that sees the layer's headers. Kept to what the headers
@@ -55,9 +57,22 @@ endfunction()
 function(mv_layer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;USES;HEADERS_NEED")
   if(NOT arg_FOLDERS OR arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR
-      "mv_layer(${target}): FOLDERS <folder>... [USES <layer>...] [HEADERS_NEED <layer or folder>...]")
+    message(FATAL_ERROR "mv_layer(${target}): FOLDERS <folder>... [USES <layer or folder>...] "
+                        "[HEADERS_NEED <layer or folder>...]")
   endif()
+  set(uses)
+  foreach(use IN LISTS arg_USES)
+    if(TARGET ${use})
+      list(APPEND uses ${use})
+    else()
+      mv_folder_headers(${use} headers)
+      get_target_property(layer ${headers} MV_LAYER)
+      if(NOT layer)
+        message(FATAL_ERROR "mv_layer(${target}): ${use} is no folder of a layer declared before")
+      endif()
+      list(APPEND uses ${headers} ${layer})
+    endif()
+  endforeach()
   set(needs)
   foreach(need IN LISTS arg_HEADERS_NEED)
     mv_headers_of(${need} headers)
@@ -67,11 +82,12 @@ function(mv_layer target)
   foreach(folder IN LISTS arg_FOLDERS)
     mv_folder_headers(${folder} headers)
     target_link_libraries(${headers} INTERFACE ${needs})
+    set_property(TARGET ${headers} PROPERTY MV_LAYER ${target})
     list(APPEND own ${headers})
   endforeach()
 
   add_library(${target} STATIC)
   mv_warnings(${target})
   set_property(TARGET ${target} PROPERTY MV_HEADERS ${own})
-  target_link_libraries(${target} PUBLIC ${own} PRIVATE ${arg_USES})
+  target_link_libraries(${target} PUBLIC ${own} PRIVATE ${uses})
 endfunction()

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/gui/draw_context.h"
-#include "platform/vst/vst_abi.h"
+#include "platform/gui/key_code.h"
 
 class CVeSTEditorClient {
 public:
@@ -16,8 +16,8 @@ public:
     virtual void mouseDown(double x, double y, std::int32_t buttons) = 0;
     virtual void mouseUp(double x, double y, std::int32_t buttons) = 0;
     virtual void mouseMoved(double x, double y, std::int32_t buttons) = 0;
-    virtual void keyDown(const VstKeyCode& key) = 0;
-    virtual void keyUp(const VstKeyCode& key) = 0;
+    virtual void keyDown(const CKeyCode& key) = 0;
+    virtual void keyUp(const CKeyCode& key) = 0;
     // Called on every editor idle while the editor is open, under the
     // control lock; answers in how many milliseconds the frame timer is due
     // again, -1 while there is none.

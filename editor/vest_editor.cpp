@@ -24,12 +24,12 @@ CMouseEventResult CVeSTView::onMouseMoved(CPoint& where, const std::int32_t& but
     return kMouseEventHandled;
 }
 
-std::int32_t CVeSTView::onKeyDown(VstKeyCode& key) {
+std::int32_t CVeSTView::onKeyDown(CKeyCode& key) {
     client->keyDown(key);
     return 1;
 }
 
-std::int32_t CVeSTView::onKeyUp(VstKeyCode& key) {
+std::int32_t CVeSTView::onKeyUp(CKeyCode& key) {
     client->keyUp(key);
     return 1;
 }

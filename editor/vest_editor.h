@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "editor/editor_client.h"
-#include "platform/gui/aeffguieditor.h"
 #include "platform/gui/view.h"
+#include "platform/vst/aeffguieditor.h"
 
 class CVeSTView : public CView {
 public:
@@ -17,8 +17,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const std::int32_t& buttons) override;
-    std::int32_t onKeyDown(VstKeyCode& key) override;
-    std::int32_t onKeyUp(VstKeyCode& key) override;
+    std::int32_t onKeyDown(CKeyCode& key) override;
+    std::int32_t onKeyUp(CKeyCode& key) override;
 
     const CRect& Size() const { return size; }
 

@@ -462,7 +462,7 @@ private:
         } else if (kind == 2) {
             view.onMouseUp(where, buttons);
         } else {
-            VstKeyCode key{buttons, input.take<unsigned char>(), input.take<unsigned char>()};
+            CKeyCode key{buttons, input.take<unsigned char>(), input.take<unsigned char>()};
             Check(view.onKeyDown(key) == 1 && view.onKeyUp(key) == 1, "keys are taken");
         }
     }

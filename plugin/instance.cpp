@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "effect/runel_effect.h"
-#include "platform/vst/no_throw.h"
+#include "platform/os/no_throw.h"
 #include "runtime/callbacks.h"
 #include "shell/host_services.h"
 #include "shell/vest_access.h"

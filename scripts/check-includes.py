@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when the product's include graph has a cycle between units, or when
-the README's layer table and the layers the build declares differ.
+"""Fails when the product's include graph has a cycle between units, when the
+GUI layer or the system services include the plug-in format's folder, or
+when the README's layer table and the layers the build declares differ.
 
 A unit is a header and its source files taken as one: shell/cvest.h with
 shell/cvest.cpp, and platform/gui/image_codec.h with each back end's
@@ -17,6 +18,9 @@ ALLOWED = {frozenset({"platform/gui/frame", "platform/gui/view"})}
 # The samples layer's routine templates, in a header of their own that
 # effects include to hand in their sample section directly.
 SAME_UNIT = {"runtime/audio_routine": "runtime/samples"}
+# platform/vst/ is the one folder that knows VST 2.4; these know no format.
+FORMAT_FREE = ("platform/gui/", "platform/os/")
+FORMAT = "platform/vst/"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 LAYER = re.compile(r"^\s*mv_layer\((\w+)([^)]*)\)", re.MULTILINE)
 TABLE_HEAD = "| library | folders | may use | its headers need |"
@@ -101,6 +105,12 @@ def strongly_connected(graph):
     return groups
 
 
+def format_includes(graph):
+    """The units of the format-free folders that include the format's folder."""
+    return sorted(f"{unit} includes {target}" for unit, targets in graph.items()
+                  if unit.startswith(FORMAT_FREE) for target in targets if target.startswith(FORMAT))
+
+
 def declared_layers():
     """Each mv_layer() of the build: its folders, the layers it uses and what
     its headers need."""
@@ -153,16 +163,20 @@ def table_differences():
 
 def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    cycles = [g for g in strongly_connected(include_graph(product_files()))
-              if len(g) > 1 and frozenset(g) not in ALLOWED]
+    graph = include_graph(product_files())
+    cycles = [g for g in strongly_connected(graph) if len(g) > 1 and frozenset(g) not in ALLOWED]
     for group in cycles:
         print("include cycle between units: " + " ".join(sorted(group)), file=sys.stderr)
+    knowing = format_includes(graph)
+    for found in knowing:
+        print("a format-free folder knows the plug-in format: " + found, file=sys.stderr)
     differences = table_differences()
     for difference in differences:
         print("the README's layer table and the build differ: " + difference, file=sys.stderr)
-    if cycles or differences:
+    if cycles or knowing or differences:
         return 1
-    print("no include cycle between units; the README's layer table is what builds")
+    print("no include cycle between units, platform/gui/ and platform/os/ know no plug-in format, "
+          "and the README's layer table is what builds")
     return 0
 
 

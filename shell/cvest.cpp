@@ -223,13 +223,13 @@ void CVeST::mouseMoved(double x, double y, std::int32_t buttons) {
     }
 }
 
-void CVeST::keyDown(const VstKeyCode& key) {
+void CVeST::keyDown(const CKeyCode& key) {
     if (callbacks.keyDown) {
         callbacks.keyDown(this, key.character, key.modifier, key.virt);
     }
 }
 
-void CVeST::keyUp(const VstKeyCode& key) {
+void CVeST::keyUp(const CKeyCode& key) {
     if (callbacks.keyUp) {
         callbacks.keyUp(this, key.character, key.modifier, key.virt);
     }

@@ -59,8 +59,8 @@ public:
     void mouseDown(double x, double y, std::int32_t buttons) override;
     void mouseUp(double x, double y, std::int32_t buttons) override;
     void mouseMoved(double x, double y, std::int32_t buttons) override;
-    void keyDown(const VstKeyCode& key) override;
-    void keyUp(const VstKeyCode& key) override;
+    void keyDown(const CKeyCode& key) override;
+    void keyUp(const CKeyCode& key) override;
     std::int32_t editorIdle() override;
 
     // --- what the drawing and image bridges use

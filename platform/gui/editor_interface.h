@@ -1,8 +1,9 @@
 // What a frame may ask of the editor that holds it.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/gui/platform_window.h"
-#include "platform/vst/vst_abi.h"
 
 class CFrame;
 
@@ -13,8 +14,8 @@ public:
     // A turn of the frame's own timer: the editor's idle work, and in how
     // many milliseconds it wants the next turn.
     virtual platform::TimerTurn timerIdle() = 0;
-    virtual void beginEdit(VstInt32) {}
-    virtual void endEdit(VstInt32) {}
+    virtual void beginEdit(std::int32_t) {}
+    virtual void endEdit(std::int32_t) {}
     CFrame* getFrame() const { return frame; }
 
 protected:

@@ -5,7 +5,7 @@
 
 #include "platform/gui/draw_context.h"
 #include "platform/gui/geometry.h"
-#include "platform/vst/vst_abi.h"
+#include "platform/gui/key_code.h"
 
 class CFrame;
 
@@ -26,8 +26,8 @@ public:
     virtual CMouseEventResult onMouseMoved(CPoint&, const std::int32_t&) {
         return kMouseEventNotHandled;
     }
-    virtual std::int32_t onKeyDown(VstKeyCode&) { return -1; }
-    virtual std::int32_t onKeyUp(VstKeyCode&) { return -1; }
+    virtual std::int32_t onKeyDown(CKeyCode&) { return -1; }
+    virtual std::int32_t onKeyUp(CKeyCode&) { return -1; }
 
     // Schedules a paint of a part of the view; nothing while it is in no frame.
     void invalidRect(const CRect& rect);

@@ -1,6 +1,6 @@
 #include "platform/vst/audioeffect.h"
 
-#include "platform/vst/no_throw.h"
+#include "platform/os/no_throw.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ TEST_F(Editor, TheDrawEntrySeesThePaintsContextOnlyWhileItRuns) {
 
 TEST_F(Editor, KeysAreAnsweredAndChangeNothing) {
     CVeSTView view(CRect{0, 0, 400, 400}, host());
-    VstKeyCode key{'a', 0, 0};
+    CKeyCode key{'a', 0, 0};
     EXPECT_EQ(view.onKeyDown(key), 1);
     EXPECT_EQ(view.onKeyUp(key), 1);
     CPoint where{12, -3};

@@ -17,7 +17,7 @@
 #include "platform/gui/platform_window.h"
 #include "platform/gui/win32/gdiplus_context.h"
 #include "platform/os/mutex.h"
-#include "platform/vst/no_throw.h"
+#include "platform/os/no_throw.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/aeffguieditor.h"
+#include "platform/vst/aeffguieditor.h"
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
     if (effect) {
