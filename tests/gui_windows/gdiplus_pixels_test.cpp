@@ -2,20 +2,24 @@
 // and points at any alpha, images at any alpha, antialiased lines one pixel
 // wide) against GDI+'s own drawing of the same primitive in the same state,
 // over pixels of every kind (opaque, translucent, empty): every channel
-// within 10 levels. Wine's GDI+ draws no antialiased geometry, so a line's
-// reference is GDI+'s drawing of it 32 times as fine, each pixel the share
-// of its sub-pixels the line covers, laid over the pixel by GDI+.
+// within 10 levels. Texts in rectangles are laid from the pictures GDI+
+// drew of them, kept for the process; each must match GDI+ drawing it in
+// place, also where a kept picture of the same text differs in one thing. Wine's GDI+ draws no
+// antialiased geometry, so a line's reference is GDI+'s drawing of it 32 times as fine, each pixel
+// the share of its sub-pixels the line covers, laid over the pixel by GDI+.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/font.h"
 #include "platform/gui/win32/gdiplus_context.h"
 
 namespace {
@@ -405,6 +409,159 @@ TEST_F(DirectPixels, AntialiasedThinLines) {
         expected.flush();
         EXPECT_TRUE(WithinTolerance(drawn, expected)) << line.what;
     }
+}
+
+struct TextCase {
+    const char* what;
+    const char* text;
+    CRect rect;
+    CColor color;
+    std::int32_t style;
+    std::int32_t align;
+    bool antialias;
+    std::optional<PixelClip> clip;
+};
+
+// GDI+'s own drawing of a text in a rectangle, in the state the context
+// draws it in: typographic layout that neither wraps nor clips, the line
+// centred down the rectangle and clipped to it.
+void DrawTextWithGdiplus(Surface& surface, const TextCase& text) {
+    Gdiplus::GpFontFamily* family = nullptr;
+    if (gdip::GdipCreateFontFamilyFromName(L"Courier New", nullptr, &family) != Gdiplus::Ok) {
+        gdip::GdipCreateFontFamilyFromName(L"Liberation Mono", nullptr, &family);
+    }
+    Gdiplus::GpFont* font = nullptr;
+    gdip::GdipCreateFont(family, 11, text.style, Gdiplus::UnitPixel, &font);
+    Gdiplus::GpStringFormat* typographic = nullptr;
+    Gdiplus::GpStringFormat* format = nullptr;
+    gdip::GdipStringFormatGetGenericTypographic(&typographic);
+    gdip::GdipCloneStringFormat(typographic, &format);
+    gdip::GdipSetStringFormatFlags(format, Gdiplus::StringFormatFlagsNoWrap |
+                                               Gdiplus::StringFormatFlagsNoClip |
+                                               Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    gdip::GdipSetStringFormatAlign(format,
+                                   text.align == kCenterText  ? Gdiplus::StringAlignmentCenter
+                                   : text.align == kRightText ? Gdiplus::StringAlignmentFar
+                                                              : Gdiplus::StringAlignmentNear);
+    gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
+    gdip::GdipSetTextRenderingHint(surface.graphics,
+                                   text.antialias ? Gdiplus::TextRenderingHintAntiAlias
+                                                  : Gdiplus::TextRenderingHintSingleBitPerPixel);
+    const CRect& r = text.rect;
+    gdip::GdipSetClipRect(surface.graphics, static_cast<REAL>(r.left - 0.5),
+                          static_cast<REAL>(r.top - 0.5), static_cast<REAL>(r.getWidth()),
+                          static_cast<REAL>(r.getHeight()), Gdiplus::CombineModeIntersect);
+    Gdiplus::GpSolidFill* brush = nullptr;
+    gdip::GdipCreateSolidFill(platform::win32::ToArgb(text.color), &brush);
+    std::wstring wide(text.text, text.text + std::char_traits<char>::length(text.text));
+    Gdiplus::RectF layout(static_cast<REAL>(r.left), static_cast<REAL>(r.top),
+                          static_cast<REAL>(r.getWidth()), static_cast<REAL>(r.getHeight()));
+    gdip::GdipDrawString(surface.graphics, wide.c_str(), static_cast<INT>(wide.size()), font,
+                         &layout, format, brush);
+    surface.flush();
+    gdip::GdipDeleteBrush(brush);
+    gdip::GdipDeleteStringFormat(format);
+    gdip::GdipDeleteFont(font);
+    gdip::GdipDeleteFontFamily(family);
+}
+
+TEST_F(DirectPixels, TextsFromTheirKeptPictures) {
+    const CColor yellow{255, 255, 0, 127};
+    const CColor blue{0, 127, 242, 127};
+    const CRect box{4, 10, 60, 25};
+    const TextCase cases[] = {
+        {"as the legend", "LEFT = White", box, yellow, kNormalFace, kLeftText, true, std::nullopt},
+        {"the same again", "LEFT = White", box, yellow, kNormalFace, kLeftText, true, std::nullopt},
+        {"in another colour", "LEFT = White", box, blue, kNormalFace, kLeftText, true,
+         std::nullopt},
+        {"opaque", "LEFT = White", box, CColor{255, 255, 0, 255}, kNormalFace, kLeftText, true,
+         std::nullopt},
+        {"elsewhere in the pixel",
+         "LEFT = White",
+         {4.5, 10.25, 60.5, 25.25},
+         yellow,
+         kNormalFace,
+         kLeftText,
+         true,
+         std::nullopt},
+        {"a whole pixel on",
+         "LEFT = White",
+         {5, 11, 61, 26},
+         yellow,
+         kNormalFace,
+         kLeftText,
+         true,
+         std::nullopt},
+        {"in a taller rectangle",
+         "LEFT = White",
+         {4, 10, 60, 40},
+         yellow,
+         kNormalFace,
+         kLeftText,
+         true,
+         std::nullopt},
+        {"another text", "RIGHT = Red", box, yellow, kNormalFace, kLeftText, true, std::nullopt},
+        {"bold", "LEFT = White", box, yellow, kBoldFace, kLeftText, true, std::nullopt},
+        {"underlined", "LEFT = White", box, yellow, kUnderlineFace, kLeftText, true, std::nullopt},
+        {"centred", "LEFT = White", box, yellow, kNormalFace, kCenterText, true, std::nullopt},
+        {"aliased", "LEFT = White", box, yellow, kNormalFace, kLeftText, false, std::nullopt},
+        {"across an update area", "LEFT = White", box, yellow, kNormalFace, kLeftText, true,
+         PixelClip{20, 14, 50, 30}},
+        {"cut by its rectangle",
+         "LEFT = White and more",
+         {4, 30, 40, 45},
+         yellow,
+         kNormalFace,
+         kRightText,
+         true,
+         std::nullopt},
+        {"beyond the top-left corner",
+         "LEFT = White",
+         {-20, -6, 30, 9},
+         yellow,
+         kNormalFace,
+         kLeftText,
+         true,
+         std::nullopt},
+    };
+    for (const TextCase& text : cases) {
+        Surface drawn, expected(text.clip);
+        drawn.drawOwn(text.clip, [&](CDrawContext& context) {
+            auto* font = new CFontDesc("Courier New", 11, text.style);
+            context.setFont(font);
+            font->forget();
+            context.setFontColor(text.color);
+            context.setDrawMode(text.antialias ? kAntialias : kCopyMode);
+            context.drawString(text.text, text.rect, text.align, text.antialias);
+        });
+        DrawTextWithGdiplus(expected, text);
+        EXPECT_NE(expected.pixels, Surface().pixels) << text.what << ": no text drawn";
+        EXPECT_TRUE(WithinTolerance(drawn, expected)) << text.what;
+    }
+}
+
+// The kept pictures stay within their bound, the least recently used
+// going first; one too large for the store is drawn but not kept.
+TEST(TextPictures, BoundedLeastRecentlyUsedFirst) {
+    using platform::win32::TextInRect;
+    using platform::win32::TextPicture;
+    const std::size_t quarter = platform::win32::kMostTextPicturePixels / 4 - 16;
+    auto key = [](int n) {
+        return TextInRect{{L"bound " + std::to_wstring(n), "Arial", 11, 0}, 0, true, 0, 1, 1, 0, 0};
+    };
+    auto picture = [](std::size_t pixels) {
+        return std::make_shared<const TextPicture>(
+            TextPicture{0, 0, static_cast<int>(pixels), 1, std::vector<std::uint32_t>(pixels)});
+    };
+    for (int n = 0; n < 4; ++n) platform::win32::KeepTextPicture(key(n), picture(quarter));
+    EXPECT_NE(platform::win32::FindTextPicture(key(0)), nullptr);  // now the most recent
+    platform::win32::KeepTextPicture(key(4), picture(quarter));
+    EXPECT_NE(platform::win32::FindTextPicture(key(0)), nullptr);
+    EXPECT_EQ(platform::win32::FindTextPicture(key(1)), nullptr);
+    EXPECT_NE(platform::win32::FindTextPicture(key(4)), nullptr);
+    platform::win32::KeepTextPicture(key(5), picture(quarter + 1));
+    EXPECT_EQ(platform::win32::FindTextPicture(key(5)), nullptr);
+    EXPECT_NE(platform::win32::FindTextPicture(key(4)), nullptr);
 }
 
 }  // namespace

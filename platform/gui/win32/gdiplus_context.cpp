@@ -143,6 +143,11 @@ int GdiplusStyle(std::int32_t style) {
     }
 }
 
+void SetTextHint(Gdiplus::GpGraphics* target, bool antialias) {
+    gdip::GdipSetTextRenderingHint(target, antialias ? Gdiplus::TextRenderingHintAntiAlias
+                                                     : Gdiplus::TextRenderingHintSingleBitPerPixel);
+}
+
 Gdiplus::StringAlignment AlignmentOf(std::int32_t align) {
     switch (align) {
         case kCenterText:
@@ -152,6 +157,32 @@ Gdiplus::StringAlignment AlignmentOf(std::int32_t align) {
         default:
             return Gdiplus::StringAlignmentNear;
     }
+}
+
+// The part of a picture's pixels that is not transparent, whose first
+// pixel lies at (offset, offset) from where the picture is laid.
+TextPicture InkOf(PixelRows picture, int width, int height, int offset) {
+    PixelBox ink{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = picture.row(y);
+        for (int x = 0; x < width; ++x) {
+            if (row[x] != 0) {
+                ink = PixelBox{std::min(ink.left, x), std::min(ink.top, y),
+                               std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+            }
+        }
+    }
+    if (ink.isEmpty()) {
+        return TextPicture{};
+    }
+    TextPicture kept{
+        ink.left + offset, ink.top + offset, ink.right - ink.left, ink.bottom - ink.top, {}};
+    kept.pixels.reserve(static_cast<std::size_t>(kept.width) * kept.height);
+    for (int y = ink.top; y < ink.bottom; ++y) {
+        kept.pixels.insert(kept.pixels.end(), picture.row(y) + ink.left,
+                           picture.row(y) + ink.right);
+    }
+    return kept;
 }
 
 }  // namespace
@@ -268,9 +299,7 @@ void GdiplusDrawContext::useGeometryMode() {
 // Never grid-fitted: glyphs advance by their design widths, so a text is as
 // wide drawn either way as getStringWidth says.
 void GdiplusDrawContext::useTextMode(bool antialias) {
-    gdip::GdipSetTextRenderingHint(graphics, antialias || antialiased()
-                                                 ? Gdiplus::TextRenderingHintAntiAlias
-                                                 : Gdiplus::TextRenderingHintSingleBitPerPixel);
+    SetTextHint(graphics, antialias || antialiased());
 }
 
 // Antialiased lines one pixel wide as the thin lines draw them, centred
@@ -468,8 +497,15 @@ const GdiplusDrawContext::Font* GdiplusDrawContext::currentFont() {
 
 double GdiplusDrawContext::getStringWidth(const char* text) {
     std::wstring wide = Utf16FromUtf8(text);
+    if (wide.empty()) {
+        return 0;
+    }
+    TextFont key{std::move(wide), getFontName(), getFontSize(), GdiplusStyle(getFontStyle())};
+    if (std::optional<double> kept = FindTextWidth(key)) {
+        return *kept;
+    }
     const Font* current = currentFont();
-    if (wide.empty() || !current || !stringFormat() || !gdiplus()) {
+    if (!current || !stringFormat() || !gdiplus()) {
         return 0;
     }
     useTextMode(true);
@@ -477,44 +513,127 @@ double GdiplusDrawContext::getStringWidth(const char* text) {
     gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentNear);
     Gdiplus::RectF layout(0, 0, 1e6f, 1e6f);
     Gdiplus::RectF bounds;
-    if (gdip::GdipMeasureString(graphics, wide.c_str(), static_cast<INT>(wide.size()),
+    if (gdip::GdipMeasureString(graphics, key.text.c_str(), static_cast<INT>(key.text.size()),
                                 current->font, &layout, format, &bounds, nullptr,
                                 nullptr) != Gdiplus::Ok) {
         return 0;
     }
+    KeepTextWidth(key, bounds.Width);
     return bounds.Width;
 }
 
-void GdiplusDrawContext::drawText(const std::wstring& text, const Gdiplus::RectF& layout,
-                                  std::int32_t align) {
+void GdiplusDrawContext::drawText(Gdiplus::GpGraphics* target, const std::wstring& text,
+                                  const Gdiplus::RectF& layout, std::int32_t align) {
     const Font* current = currentFont();
     GpSolidFill* ink = brushOf(getFontColor());
-    if (!current || !ink || !stringFormat() || !gdiplus()) {
+    if (!current || !ink || !stringFormat()) {
         return;
     }
     gdip::GdipSetStringFormatAlign(format, AlignmentOf(align));
-    gdip::GdipDrawString(graphics, text.c_str(), static_cast<INT>(text.size()), current->font,
+    gdip::GdipDrawString(target, text.c_str(), static_cast<INT>(text.size()), current->font,
                          &layout, format, ink);
+}
+
+void GdiplusDrawContext::drawTextInRect(Gdiplus::GpGraphics* target, const std::wstring& text,
+                                        const Gdiplus::RectF& rect, std::int32_t align) {
+    Gdiplus::GraphicsState saved = 0;
+    gdip::GdipSaveGraphics(target, &saved);
+    // Pixel centres lie on whole coordinates: the rectangle's edges fall
+    // half a pixel before them.
+    gdip::GdipSetClipRect(target, rect.X - 0.5f, rect.Y - 0.5f, rect.Width, rect.Height,
+                          Gdiplus::CombineModeIntersect);
+    // The line box centred in the rectangle: its height follows the font
+    // size only, never the glyphs of this text.
+    if (stringFormat()) {
+        gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
+    }
+    drawText(target, text, rect, align);
+    gdip::GdipRestoreGraphics(target, saved);
+}
+
+// The pixels a text in a rectangle covers, drawn by GDI+ over transparent
+// pixels as it would draw them over the picture: the rectangle's top-left
+// corner within its pixel as key.x and key.y, a pixel of room around it.
+std::shared_ptr<const TextPicture> GdiplusDrawContext::drawTextPicture(const TextInRect& key) {
+    const int roomWidth = static_cast<int>(std::ceil(key.x + key.width)) + 3;
+    const int roomHeight = static_cast<int>(std::ceil(key.y + key.height)) + 3;
+    std::vector<std::uint32_t> room(static_cast<std::size_t>(roomWidth) * roomHeight, 0u);
+    Gdiplus::GpBitmap* roomBitmap = nullptr;
+    Gdiplus::GpGraphics* roomGraphics = nullptr;
+    if (gdip::GdipCreateBitmapFromScan0(roomWidth, roomHeight, roomWidth * 4, PixelFormat32bppPARGB,
+                                        reinterpret_cast<BYTE*>(room.data()),
+                                        &roomBitmap) == Gdiplus::Ok &&
+        gdip::GdipGetImageGraphicsContext(roomBitmap, &roomGraphics) == Gdiplus::Ok) {
+        gdip::GdipSetPageUnit(roomGraphics, Gdiplus::UnitPixel);
+        gdip::GdipSetPixelOffsetMode(roomGraphics, Gdiplus::PixelOffsetModeNone);
+        SetTextHint(roomGraphics, key.antialias);
+        drawTextInRect(roomGraphics, key.font.text,
+                       Gdiplus::RectF(F(key.x + 1), F(key.y + 1), F(key.width), F(key.height)),
+                       key.align);
+        gdip::GdipFlush(roomGraphics, Gdiplus::FlushIntentionSync);
+    }
+    if (roomGraphics) {
+        gdip::GdipDeleteGraphics(roomGraphics);
+    }
+    if (roomBitmap) {
+        gdip::GdipDisposeImage(roomBitmap);
+    }
+    return std::make_shared<const TextPicture>(
+        InkOf(PixelRows{room.data(), roomWidth}, roomWidth, roomHeight, -1));
+}
+
+// A text in a rectangle as the pixels of its kept picture; false where the
+// rectangle is too large to keep one of, and GDI+ must draw it.
+bool GdiplusDrawContext::drawKeptText(const std::wstring& text, const CRect& rect,
+                                      std::int32_t align, bool antialias) {
+    constexpr double kLargest = 2048;
+    if (!pixels.data || !(rect.getWidth() <= kLargest && rect.getHeight() <= kLargest)) {
+        return false;
+    }
+    // The pixels a text in the rectangle can reach, a pixel of room around it.
+    const double originX = std::floor(rect.left);
+    const double originY = std::floor(rect.top);
+    if (!(originX - 1 < clip.right && originX + kLargest + 2 > clip.left &&
+          originY - 1 < clip.bottom && originY + kLargest + 2 > clip.top)) {
+        return true;  // nothing of it is seen
+    }
+    TextInRect key{TextFont{text, getFontName(), getFontSize(), GdiplusStyle(getFontStyle())},
+                   ToArgb(getFontColor()),
+                   antialias,
+                   align,
+                   rect.getWidth(),
+                   rect.getHeight(),
+                   rect.left - originX,
+                   rect.top - originY};
+    std::shared_ptr<const TextPicture> picture = FindTextPicture(key);
+    if (!picture) {
+        picture = drawTextPicture(key);
+        KeepTextPicture(key, picture);
+    }
+    const int left = static_cast<int>(originX) + picture->left;
+    const int top = static_cast<int>(originY) + picture->top;
+    PixelBox box =
+        Intersection(PixelBox{left, top, left + picture->width, top + picture->height}, clip);
+    if (!box.isEmpty()) {
+        pixelsDirect();
+        BlendImage(pixels, box,
+                   picture->pixels.data() + (box.top - top) * picture->width + (box.left - left),
+                   picture->width, 255);
+    }
+    return true;
 }
 
 void GdiplusDrawContext::textInRect(const char* text, const CRect& rect, std::int32_t align,
                                     bool antialias) {
     std::wstring wide = Utf16FromUtf8(text);
-    if (wide.empty() || rect.isEmpty() || !stringFormat() || !gdiplus()) {
+    if (wide.empty() || rect.isEmpty() ||
+        drawKeptText(wide, rect, align, antialias || antialiased()) || !gdiplus()) {
         return;
     }
     useTextMode(antialias);
-    Gdiplus::GraphicsState saved = 0;
-    gdip::GdipSaveGraphics(graphics, &saved);
-    gdip::GdipSetClipRect(graphics, F(rect.left - 0.5), F(rect.top - 0.5), F(rect.getWidth()),
-                          F(rect.getHeight()), Gdiplus::CombineModeIntersect);
-    // The line box centred in the rectangle: its height follows the font
-    // size only, never the glyphs of this text.
-    gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
-    drawText(wide,
-             Gdiplus::RectF(F(rect.left), F(rect.top), F(rect.getWidth()), F(rect.getHeight())),
-             align);
-    gdip::GdipRestoreGraphics(graphics, saved);
+    drawTextInRect(
+        graphics, wide,
+        Gdiplus::RectF(F(rect.left), F(rect.top), F(rect.getWidth()), F(rect.getHeight())), align);
 }
 
 void GdiplusDrawContext::textAtPoint(const char* text, const CPoint& point, bool antialias) {
@@ -526,7 +645,8 @@ void GdiplusDrawContext::textAtPoint(const char* text, const CPoint& point, bool
     useTextMode(antialias);
     gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentNear);
     // GDI+ places the top of the line box; the baseline is one ascent lower.
-    drawText(wide, Gdiplus::RectF(F(point.x), F(point.y - current->ascent), 1e6f, 1e6f), kLeftText);
+    drawText(graphics, wide, Gdiplus::RectF(F(point.x), F(point.y - current->ascent), 1e6f, 1e6f),
+             kLeftText);
 }
 
 // Images are drawn 1:1, each pixel laid over the one it lands on.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/gui/draw_context.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/pixel_image.h"
 #include "platform/gui/thin_line.h"
 #include "platform/gui/win32/gdiplus_session.h"
+#include "platform/gui/win32/text_pictures.h"
 
 namespace platform::win32 {
 
@@ -83,7 +85,14 @@ private:
     // The current font of the state, made on first use; null if GDI+ has none.
     const Font* currentFont();
     void releaseFont();
-    void drawText(const std::wstring& text, const Gdiplus::RectF& layout, std::int32_t align);
+    void drawText(Gdiplus::GpGraphics* target, const std::wstring& text,
+                  const Gdiplus::RectF& layout, std::int32_t align);
+    // The text clipped to the rectangle, aligned in it and centred down it.
+    void drawTextInRect(Gdiplus::GpGraphics* target, const std::wstring& text,
+                        const Gdiplus::RectF& rect, std::int32_t align);
+    std::shared_ptr<const TextPicture> drawTextPicture(const TextInRect& key);
+    bool drawKeptText(const std::wstring& text, const CRect& rect, std::int32_t align,
+                      bool antialias);
 
     PixelRows pixels;
     int width;
