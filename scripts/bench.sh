@@ -23,6 +23,7 @@ if [ "${1:-}" = --windows ]; then
 fi
 
 cmake -S . -B build/bench "${options[@]}"
-cmake --build build/bench --target process_bench frame_bench
+cmake --build build/bench --target process_bench frame_bench plot_bench
 build/bench/bin/process_bench "$@"
+build/bench/bin/plot_bench "$@"
 bash scripts/xvfb-run.sh build/bench/bin/frame_bench "$@"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,52 @@ TEST(SlewEnvelope, FramesInAnyOrderAndOutsideTheFileLandInTheirSpans) {
     shuffled.add(1, frames + 10, 4.0);  // more frames than the file declared
     EXPECT_EQ(shuffled.largest(1, 0), 3.0);
     EXPECT_EQ(shuffled.largest(1, 96), 4.0);
+}
+
+// Samples block by block, any block size: the spans' largest slews as the
+// meter measures them, the first sample against 0, and a NaN, an infinity or
+// a difference too large for a double giving no slew and, where the sample
+// is not finite, measuring the next one against 0.
+TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
+    const double huge = std::numeric_limits<double>::max();
+    std::vector<double> samples(10'000);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.1 * std::sin(0.01 * static_cast<double>(i));  // slews of 0.001 at most
+    }
+    samples[0] = 0.25;  // the first slew, against 0
+    samples[2000] = NAN;
+    samples[2001] = 0.75;  // against 0 after the NaN
+    samples[5000] = INFINITY;
+    samples[5001] = -0.8;
+    samples[8000] = huge;
+    samples[8001] = -huge;  // a difference too large for a double
+    samples[8002] = -huge;  // no slew against the sample before
+
+    SlewEnvelope expected(10'000, 10);
+    double last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double slew = std::fabs(samples[i] - last);
+        if (std::isfinite(slew)) expected.add(0, static_cast<long long>(i), slew);
+        last = std::isfinite(samples[i]) ? samples[i] : 0;
+    }
+    EXPECT_EQ(expected.largest(0, 0), 0.25);
+    EXPECT_EQ(expected.largest(0, 2), 0.75);
+    EXPECT_DOUBLE_EQ(expected.largest(0, 5), 0.8);
+    EXPECT_EQ(expected.largest(0, 8), huge);
+
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{7}, std::size_t{512}, samples.size()}) {
+        SCOPED_TRACE(block);
+        SlewEnvelope envelope(10'000, 10);
+        for (std::size_t first = 0; first < samples.size(); first += block) {
+            const std::size_t count = std::min(block, samples.size() - first);
+            envelope.addSamples(0, static_cast<long long>(first), samples.data() + first, count);
+        }
+        for (int column = 0; column < 10; ++column) {
+            ASSERT_EQ(envelope.largest(0, column), expected.largest(0, column)) << column;
+            ASSERT_EQ(envelope.largest(1, column), 0.0) << column;
+        }
+    }
 }
 
 struct Rgb {

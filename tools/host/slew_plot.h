@@ -2,7 +2,10 @@
 // column of the file's time, against the display's two ceilings, as a PNG.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,14 @@ public:
         largest = slew > largest ? slew : largest;
     }
 
+    // A channel's next samples, the first of them at firstFrame, each slew
+    // measured as the meter does: against the sample before (the file's
+    // first against 0); a sample that is not finite gives no slew and the
+    // next one is measured against 0, and so does a difference too large
+    // for a double. One compare and one larger-of a sample within a span.
+    template <typename T>
+    void addSamples(int channel, long long firstFrame, const T* samples, std::size_t count);
+
     long long totalFrames() const { return totalFrames_; }
     int columns() const { return columns_; }
     // The largest slew of the span, 0 where nothing was added.
@@ -42,10 +53,88 @@ private:
     long long totalFrames_;
     int columns_;
     std::vector<double> largest_;  // left and right of span 0, then span 1, ...
+    double last_[2] = {0, 0};      // each channel's sample before the next addSamples
     int span_ = 0;
     long long spanStart_ = 0;
     unsigned long long spanLength_ = 0;  // 0 until the first seek
 };
+
+namespace slew_envelope_detail {
+
+// The largest of top and the slews of count samples against the one before
+// each (last before the first), if every slew is a finite number: in four
+// independent lanes, with no branch on the data, since music's slews rise and
+// fall at random. A sum of the slews finds a NaN or an infinity among them;
+// then the caller measures the samples one by one.
+template <typename T>
+bool LargestOfFiniteSlews(const T* samples, std::size_t count, double last, double& top) {
+    // The lanes as variables of their own, which the compiler keeps in
+    // registers at every optimisation level.
+    double top0 = top, top1 = top, top2 = top, top3 = top;
+    double sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+    double before = last;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const double a = samples[i], b = samples[i + 1], c = samples[i + 2], d = samples[i + 3];
+        const double slew0 = std::fabs(a - before), slew1 = std::fabs(b - a),
+                     slew2 = std::fabs(c - b), slew3 = std::fabs(d - c);
+        top0 = std::max(top0, slew0);
+        top1 = std::max(top1, slew1);
+        top2 = std::max(top2, slew2);
+        top3 = std::max(top3, slew3);
+        sum0 += slew0;
+        sum1 += slew1;
+        sum2 += slew2;
+        sum3 += slew3;
+        before = d;
+    }
+    for (; i < count; ++i) {
+        const double slew = std::fabs(samples[i] - before);
+        top0 = std::max(top0, slew);
+        sum0 += slew;
+        before = samples[i];
+    }
+    // A sum of finite slews that overflows only sends the samples the long way.
+    if (!std::isfinite((sum0 + sum1) + (sum2 + sum3))) return false;
+    top = std::max(std::max(top0, top1), std::max(top2, top3));
+    return true;
+}
+
+}  // namespace slew_envelope_detail
+
+template <typename T>
+void SlewEnvelope::addSamples(int channel, long long firstFrame, const T* samples,
+                              std::size_t count) {
+    double last = last_[channel];
+    for (std::size_t i = 0; i < count;) {
+        const long long frame = firstFrame + static_cast<long long>(i);
+        const unsigned long long intoSpan =
+            static_cast<unsigned long long>(frame) - static_cast<unsigned long long>(spanStart_);
+        if (intoSpan >= spanLength_) {
+            seek(frame);
+            continue;
+        }
+        const std::size_t end = i + static_cast<std::size_t>(std::min<unsigned long long>(
+                                        count - i, spanLength_ - intoSpan));
+        double& largest = largest_[2 * static_cast<std::size_t>(span_) + channel];
+        if (slew_envelope_detail::LargestOfFiniteSlews(samples + i, end - i, last, largest)) {
+            last = samples[end - 1];
+            i = end;
+            continue;
+        }
+        for (; i < end; ++i) {
+            const double sample = samples[i];
+            const double slew = std::fabs(sample - last);
+            if (slew <= std::numeric_limits<double>::max()) {
+                largest = std::max(largest, slew);
+                last = sample;
+            } else {
+                last = std::isfinite(sample) ? sample : 0;
+            }
+        }
+    }
+    last_[channel] = last;
+}
 
 // The picture's size when none is asked for.
 inline constexpr int kDefaultPlotWidth = 1200;
