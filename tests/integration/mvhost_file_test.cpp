@@ -405,6 +405,8 @@ const BadCase kBadCases[] = {
     {"output_with_two_inputs", "{F}/good.wav {F}/readonly.wav --output {F}/out.wav",
      "--output takes one input"},
     {"picture_folder_missing", "{F}/good.wav --render {F}/no-such/meter.png", "no-such"},
+    {"plot_folder_missing", "{F}/good.wav --plot {F}/no-such/plot.png", "no-such"},
+    {"plot_size_too_small", "{F}/good.wav --plot {F}/plot.png --plot-size 10x10", "--plot-size"},
     {"report_folder_missing", "{F}/good.wav --report json --report-file {F}/no-such/report.json",
      "no-such"},
     {"report_file_is_input", "{F}/good.wav --report csv --report-file {F}/good.wav", "input"},
@@ -520,11 +522,20 @@ TEST(FileThroughPluginOutput, IsWrittenOnlyWhenAsked) {
     EXPECT_TRUE(Snapshot("measure-only") == before) << "a run without outputs wrote a file";
 
     const HostRun run = RunHost(
-        "measure-only/a.wav --input measure-only/b.wav --output-dir "
-        "measure-only/out --render measure-only/out/meter.png");
+        "measure-only/a.wav --input measure-only/b.wav --output-dir measure-only/out --render "
+        "measure-only/out/meter.png --plot measure-only/out/plot.png --plot-size 800x300");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* name : {"a.wav", "b.wav", "meter-a.png", "meter-b.png"})
         EXPECT_TRUE(Exists(std::string("measure-only/out/") + name)) << name;
+    for (const char* name : {"plot-a.png", "plot-b.png"}) {
+        const std::string png = ReadFile(std::string("measure-only/out/") + name);
+        ASSERT_GE(png.size(), 24u) << name;
+        std::string size;  // the header chunk's width and height, big-endian
+        for (const std::uint32_t value : {800u, 300u})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                size += static_cast<char>((value >> shift) & 0xFF);
+        EXPECT_EQ(png.substr(16, 8), size) << name;
+    }
     ExpectSameSamples(ReadFile("measure-only/b.wav"), ReadFile("measure-only/out/b.wav"),
                       48000 * 2);
 }

@@ -7,6 +7,7 @@
 #include "tools/host/exit_codes.h"
 #include "tools/host/png_writer.h"
 #include "tools/host/progress_line.h"
+#include "tools/host/slew_plot.h"
 #include "tools/host/test_host.h"
 #include "tools/os/audio_file.h"
 
@@ -29,11 +30,12 @@ long long EditorFrameStart(long long index, double sampleRate) {
 // the statistics taken from what the plug-in is given.
 class Player {
 public:
-    Player(TestHost& host, AudioFileReader& input, AudioFileWriter* output, const FileJob& job,
-           const AnalysisOptions& options, FileAnalysis& result)
+    Player(TestHost& host, AudioFileReader& input, AudioFileWriter* output, SlewEnvelope* envelope,
+           const FileJob& job, const AnalysisOptions& options, FileAnalysis& result)
         : host_(host),
           input_(input),
           output_(output),
+          envelope_(envelope),
           job_(job),
           options_(options),
           result_(result) {}
@@ -46,12 +48,15 @@ public:
 private:
     long nextBlock() const;
     template <typename T>
+    void measure(ChannelBuffers<T>& in, long count);
+    template <typename T>
     void process(ChannelBuffers<T>& in, ChannelBuffers<T>& out, long count);
     void paintDueFrame();
 
     TestHost& host_;
     AudioFileReader& input_;
     AudioFileWriter* output_;
+    SlewEnvelope* envelope_;
     const FileJob& job_;
     const AnalysisOptions& options_;
     FileAnalysis& result_;
@@ -103,11 +108,25 @@ bool Player::play() {
     return true;
 }
 
+// The block's statistics, and its slews in the plot's envelope if there is
+// one (the loop without it stays as lean as it can).
+template <typename T>
+void Player::measure(ChannelBuffers<T>& in, long count) {
+    for (int c = 0; c < 2; ++c) {
+        ChannelStatistics& channel = result_.channels[static_cast<size_t>(c)];
+        const auto samples = static_cast<size_t>(count);
+        if (envelope_ == nullptr) {
+            channel.add(in.channel(c), samples, result_.framesRead);
+            continue;
+        }
+        channel.add(in.channel(c), samples, result_.framesRead,
+                    [&](long long frame, double slew) { envelope_->add(c, frame, slew); });
+    }
+}
+
 template <typename T>
 void Player::process(ChannelBuffers<T>& in, ChannelBuffers<T>& out, long count) {
-    for (int c = 0; c < 2; ++c)
-        result_.channels[static_cast<size_t>(c)].add(in.channel(c), static_cast<size_t>(count),
-                                                     result_.framesRead);
+    measure(in, count);
     if constexpr (sizeof(T) == sizeof(double))
         host_.processDouble(in.data(), out.data(), static_cast<VstInt32>(count));
     else
@@ -155,10 +174,24 @@ bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
     return false;
 }
 
+bool WritePlot(const SlewEnvelope& envelope, const AnalysisOptions& options, FileAnalysis& result) {
+    std::string error;
+    if (WriteSlewPlot(result.job.plot, envelope, result.sampleRate, options.plotWidth,
+                      options.plotHeight, error))
+        return true;
+    result.exitCode = kBadInputExit;
+    result.error = result.job.plot + ": cannot write: " + error;
+    return false;
+}
+
 // Plays the file through the started instance and writes what was asked.
 void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
          FileAnalysis& result) {
     const FileJob& job = result.job;
+    std::unique_ptr<SlewEnvelope> envelope;
+    if (!job.plot.empty())
+        envelope = std::make_unique<SlewEnvelope>(std::max(input.frames(), 1LL),
+                                                  SlewPlotColumns(options.plotWidth));
     std::unique_ptr<AudioFileWriter> output;
     if (!job.output.empty()) {
         output = std::make_unique<AudioFileWriter>(job.output, input);
@@ -169,11 +202,12 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
         }
     }
     host.startLikeARealHost(static_cast<float>(input.sampleRate()), options.block);
-    Player player(host, input, output.get(), job, options, result);
+    Player player(host, input, output.get(), envelope.get(), job, options, result);
     const bool played = result.doublePrecision ? player.play<double>() : player.play<float>();
     host.suspend();
     if (!played) return;
     if (!job.picture.empty() && !WritePicture(host, player, result)) return;
+    if (envelope != nullptr && !WritePlot(*envelope, options, result)) return;
     if (output != nullptr && !output->commit()) {
         result.exitCode = kBadInputExit;
         result.error = job.output + ": cannot write: " + output->error();

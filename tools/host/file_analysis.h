@@ -18,6 +18,8 @@ struct AnalysisOptions {
     // Files of 64-bit floats run through processDoubleReplacing unless forced.
     Precision precision = Precision::FollowTheFile;
     bool progress = false;  // a progress line on stderr
+    int plotWidth = 1200;
+    int plotHeight = 400;
 };
 
 // The paths of one file's run; an empty output path means none is written.
@@ -25,6 +27,7 @@ struct FileJob {
     std::string input;
     std::string output;
     std::string picture;  // the editor painted after the last block
+    std::string plot;     // the slew over the whole file
 };
 
 struct FileAnalysis {
@@ -47,7 +50,7 @@ std::string InputProblem(const std::string& input);
 
 // Opens, plays, closes an instance of the loaded plug-in (entry `entryName`)
 // at the file's rate: open, rate, block size, resume, the audio routine block
-// by block, suspend. Writes the output and the picture when asked; on any
+// by block, suspend. Writes the output, the picture and the plot when asked; on any
 // failure, the exit code and one line in `error`, and no file written.
 FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const FileJob& job,
                          const AnalysisOptions& options);

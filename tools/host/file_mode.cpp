@@ -36,6 +36,8 @@ std::vector<FileJob> JobsOf(const HostOptions& options) {
         if (!options.outputFolder.empty()) job.output = Joined(options.outputFolder, NameOf(input));
         if (!options.render.empty())
             job.picture = several ? PerInputPath(options.render, input) : options.render;
+        if (!options.plot.empty())
+            job.plot = several ? PerInputPath(options.plot, input) : options.plot;
         jobs.push_back(job);
     }
     return jobs;

@@ -1,8 +1,10 @@
 #include "tools/host/host_options.h"
 
+#include <cstdio>
 #include <cxxopts.hpp>
 #include <thread>
 
+#include "tools/host/slew_plot.h"
 #include "tools/host/slew_statistics.h"
 
 namespace mv::host {
@@ -35,44 +37,51 @@ cxxopts::Options MakeOptions() {
         "ceilings and the NaN and infinite samples. Without, prints what a host sees of\n"
         "the plug-in and runs a musical test signal.\n");
     options.positional_help("PLUGIN_FILE [AUDIO_FILE...]");
-    options.add_options()(
-        "input",
-        "an audio file to run (WAV, FLAC, AIFF, Ogg...; the Windows host reads WAV); "
-        "may be repeated",
-        cxxopts::value<std::vector<std::string>>(),
-        "IN")("output",
-              "with one input: where the audio the plug-in passes is written, in the "
-              "format its extension names",
-              cxxopts::value<std::string>(), "OUT")(
-        "output-dir", "with any number of inputs: writes each one's audio to DIR/<name>",
-        cxxopts::value<std::string>(), "DIR")(
-        "jobs", "files run at once, each with its own instance (default: the machine's cores)",
-        cxxopts::value<int>(),
-        "N")("report", "json or csv: one record per file and channel, to stdout or --report-file",
-             cxxopts::value<std::string>(),
-             "FORMAT")("report-file", "where --report goes", cxxopts::value<std::string>(), "PATH")(
-        "fail-above",
-        "exits 3 when a channel of a file goes over the 1970 (1970/1980) or the "
-        "1990 ceiling, or over a slew VALUE in full scale per sample",
-        cxxopts::value<std::string>(), "1970|1990|VALUE")(
-        "render",
-        "writes the editor painted off screen after the last block (a frame each "
-        "1/30 s of audio on the way); with several inputs PICTURE-<input name>.png",
-        cxxopts::value<std::string>(),
-        "PICTURE.png")("window",
-                       "test signal only: opens the editor in a window, plays in real time and "
-                       "writes what the window shows",
-                       cxxopts::value<std::string>(), "PICTURE.png")(
-        "block", "frames per audio block", cxxopts::value<int>()->default_value("512"), "N")(
-        "float", "calls the single-precision audio routine for every file")(
-        "double",
-        "calls the double-precision audio routine for every file (the default "
-        "for files of 64-bit floats)")("quiet", "no progress line on stderr")(
-        "seconds", "test signal only: seconds of signal, at most a day",
-        cxxopts::value<double>()->default_value("4"),
-        "N")("plugin", "the plug-in file", cxxopts::value<std::string>())(
-        "files", "audio files", cxxopts::value<std::vector<std::string>>())("h,help",
-                                                                            "prints this help");
+    cxxopts::OptionAdder add = options.add_options();
+    add("input",
+        "an audio file to run (WAV, FLAC, AIFF, Ogg...; the Windows host reads WAV); may be "
+        "repeated",
+        cxxopts::value<std::vector<std::string>>(), "IN");
+    add("output",
+        "with one input: where the audio the plug-in passes is written, in the format its "
+        "extension names",
+        cxxopts::value<std::string>(), "OUT");
+    add("output-dir", "with any number of inputs: writes each one's audio to DIR/<name>",
+        cxxopts::value<std::string>(), "DIR");
+    add("jobs", "files run at once, each with its own instance (default: the machine's cores)",
+        cxxopts::value<int>(), "N");
+    add("report", "json or csv: one record per file and channel, to stdout or --report-file",
+        cxxopts::value<std::string>(), "FORMAT");
+    add("report-file", "where --report goes", cxxopts::value<std::string>(), "PATH");
+    add("fail-above",
+        "exits 3 when a channel of a file goes over the 1970 (1970/1980) or the 1990 ceiling, "
+        "or over a slew VALUE in full scale per sample",
+        cxxopts::value<std::string>(), "1970|1990|VALUE");
+    add("render",
+        "writes the editor painted off screen after the last block (a frame each 1/30 s of "
+        "audio on the way); with several inputs PICTURE-<input name>.png",
+        cxxopts::value<std::string>(), "PICTURE.png");
+    add("plot",
+        "writes the slew of the whole file, each pixel column the largest of its time, against "
+        "both ceilings; with several inputs PLOT-<input name>.png",
+        cxxopts::value<std::string>(), "PLOT.png");
+    add("plot-size", "the plot's size in pixels",
+        cxxopts::value<std::string>()->default_value("1200x400"), "WIDTHxHEIGHT");
+    add("window",
+        "test signal only: opens the editor in a window, plays in real time and writes what "
+        "the window shows",
+        cxxopts::value<std::string>(), "PICTURE.png");
+    add("block", "frames per audio block", cxxopts::value<int>()->default_value("512"), "N");
+    add("float", "calls the single-precision audio routine for every file");
+    add("double",
+        "calls the double-precision audio routine for every file (the default for files of "
+        "64-bit floats)");
+    add("quiet", "no progress line on stderr");
+    add("seconds", "test signal only: seconds of signal, at most a day",
+        cxxopts::value<double>()->default_value("4"), "N");
+    add("plugin", "the plug-in file", cxxopts::value<std::string>());
+    add("files", "audio files", cxxopts::value<std::vector<std::string>>());
+    add("h,help", "prints this help");
     options.parse_positional({"plugin", "files"});
     return options;
 }
@@ -99,6 +108,19 @@ std::string ParseFailAbove(const std::string& text, FailAbove& failAbove) {
     return "";
 }
 
+std::string ParsePlotSize(const std::string& text, AnalysisOptions& analysis) {
+    char rest = 0;
+    const int read =
+        std::sscanf(text.c_str(), "%dx%d%c", &analysis.plotWidth, &analysis.plotHeight, &rest);
+    if (read != 2 || analysis.plotWidth < kSmallestPlotWidth ||
+        analysis.plotHeight < kSmallestPlotHeight || analysis.plotWidth > kLargestPlotSide ||
+        analysis.plotHeight > kLargestPlotSide)
+        return "--plot-size is WIDTHxHEIGHT from " + std::to_string(kSmallestPlotWidth) + "x" +
+               std::to_string(kSmallestPlotHeight) + " to " + std::to_string(kLargestPlotSide) +
+               "x" + std::to_string(kLargestPlotSide) + ", not \"" + text + "\"";
+    return "";
+}
+
 std::string Take(const cxxopts::ParseResult& args, const char* name) {
     return args.count(name) ? args[name].as<std::string>() : std::string();
 }
@@ -109,6 +131,7 @@ std::string ReadFileOptions(const cxxopts::ParseResult& args, HostOptions& optio
             for (const std::string& file : args[name].as<std::vector<std::string>>())
                 options.inputs.push_back(file);
     options.output = Take(args, "output");
+    options.plot = Take(args, "plot");
     options.outputFolder = Take(args, "output-dir");
     options.reportFile = Take(args, "report-file");
     const std::string report = Take(args, "report");
@@ -117,6 +140,9 @@ std::string ReadFileOptions(const cxxopts::ParseResult& args, HostOptions& optio
     if (!report.empty() && !options.report)
         return "--report is json or csv, not \"" + report + "\"";
     if (!options.reportFile.empty() && !options.report) return "--report-file needs --report";
+    const std::string plotSize =
+        ParsePlotSize(args["plot-size"].as<std::string>(), options.analysis);
+    if (!plotSize.empty()) return plotSize;
     if (args.count("fail-above"))
         return ParseFailAbove(Take(args, "fail-above"), options.failAbove);
     return "";
@@ -126,7 +152,7 @@ std::string CheckFileOptions(const cxxopts::ParseResult& args, const HostOptions
     const bool files = !options.inputs.empty();
     if (!files) {
         for (const char* name :
-             {"output", "output-dir", "report", "fail-above", "jobs", "float", "double"})
+             {"output", "output-dir", "report", "fail-above", "jobs", "float", "double", "plot"})
             if (args.count(name)) return std::string("--") + name + " goes with audio files";
         return "";
     }

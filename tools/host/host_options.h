@@ -29,6 +29,7 @@ struct HostOptions {
     std::string output;
     std::string outputFolder;
     std::string render;
+    std::string plot;
     std::string window;
     std::string reportFile;
     std::optional<ReportFormat> report;

@@ -45,7 +45,7 @@ std::vector<std::string> OutputsOf(const std::vector<FileJob>& jobs,
                                    const std::vector<std::string>& otherOutputs) {
     std::vector<std::string> outputs;
     for (const FileJob& job : jobs)
-        for (const std::string* path : {&job.output, &job.picture})
+        for (const std::string* path : {&job.output, &job.picture, &job.plot})
             if (!path->empty()) outputs.push_back(*path);
     for (const std::string& path : otherOutputs)
         if (!path.empty()) outputs.push_back(path);

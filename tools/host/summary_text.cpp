@@ -94,6 +94,7 @@ std::string SummaryText(const FileAnalysis& analysis) {
         "\n";
     if (!analysis.job.picture.empty())
         text += "picture: " + analysis.job.picture + " (400 x 400)\n";
+    if (!analysis.job.plot.empty()) text += "plot: " + analysis.job.plot + "\n";
     return text;
 }
 
