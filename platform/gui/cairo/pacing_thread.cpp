@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,37 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Never destroyed, so that it holds no thread to join and never closes its
+// eventfd (see pacing_thread.h).
 class PacingThread {
 public:
-    PacingThread() : wakeUp(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        if (wakeUp >= 0) {
-            thread = std::thread([this] { run(); });
-        }
-    }
-
-    ~PacingThread() {
-        {
-            std::lock_guard<std::mutex> held(lock);
-            quitting = true;
-        }
-        wake();
-        if (thread.joinable()) {
-            thread.join();
-        }
-        if (wakeUp >= 0) {
-            ::close(wakeUp);
-        }
+    PacingThread() {
+        pthread_atfork(&PrepareFork, &ResumeAfterFork, &RestartInChild);
+        std::atexit(&EndTurnsForExit);
     }
 
     PacingThread(const PacingThread&) = delete;
     PacingThread& operator=(const PacingThread&) = delete;
 
     bool add(PacedWindow& window) {
-        if (!thread.joinable()) {
-            return false;
-        }
         {
             std::lock_guard<std::mutex> held(lock);
+            if (!started && !start()) {
+                return false;
+            }
             windows.push_back(Paced{&window, Clock::now(), true});
         }
         wake();
@@ -80,14 +71,68 @@ private:
         bool watchEvents;  // false after a turn that could not run
     };
 
+    static void PrepareFork();
+    static void ResumeAfterFork();
+    static void RestartInChild();
+    static void EndTurnsForExit();
+
+    // Under the lock.
+    bool start() {
+        if (wakeUp < 0) {
+            wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        }
+        if (wakeUp < 0) {
+            return false;
+        }
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        started = true;
+        return true;
+    }
+
+    // The fork waits for a turn in progress and holds the lock, so that no
+    // turn runs while it copies the process: every lock a turn takes (the
+    // X connection's, the drawing libraries') is free in the child.
+    void holdTurnsForFork() {
+        std::unique_lock<std::mutex> held(lock);
+        turnEnded.wait(held, [&] { return inTurn == nullptr; });
+        held.release();
+    }
+
+    void resumeTurns() { lock.unlock(); }
+
+    // In the child, whose only thread is the one that forked. The parent's
+    // windows are not the child's to paint, nor its eventfd to wake.
+    void restartInChild() {
+        new (&turnEnded) std::condition_variable;  // may count the parent's waiters
+        windows.clear();
+        started = false;
+        if (wakeUp >= 0) {
+            ::close(wakeUp);
+            wakeUp = -1;
+        }
+        lock.unlock();
+    }
+
+    void endTurns() {
+        std::unique_lock<std::mutex> held(lock);
+        exiting = true;
+        turnEnded.wait(held, [&] { return inTurn == nullptr; });
+    }
+
     void wake() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = write(wakeUp, &one, sizeof one);
+        if (wakeUp >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = write(wakeUp, &one, sizeof one);
+        }
     }
 
     void run() {
         std::unique_lock<std::mutex> held(lock);
-        while (!quitting) {
+        for (;;) {
             runDueTurns(held);
             waitForWork(held);
         }
@@ -105,7 +150,7 @@ private:
             auto next =
                 std::min_element(windows.begin(), windows.end(),
                                  [](const Paced& a, const Paced& b) { return a.due < b.due; });
-            if (quitting || next == windows.end() || next->due > Clock::now()) {
+            if (exiting || next == windows.end() || next->due > Clock::now()) {
                 return;
             }
             PacedWindow* window = next->window;
@@ -125,23 +170,11 @@ private:
 
     // Sleeps until a watched connection has events, the next turn is due or
     // the thread is woken; a connection with events makes its window due.
+    // Once the process exits it sleeps for good.
     void waitForWork(std::unique_lock<std::mutex>& held) {
-        if (quitting) {
-            return;
-        }
         waits.assign(1, pollfd{wakeUp, POLLIN, 0});
         watched.clear();
-        int timeoutMs = -1;  // parked: nothing is due until a window comes
-        const Clock::time_point now = Clock::now();
-        for (const Paced& paced : windows) {
-            auto until = std::chrono::ceil<std::chrono::milliseconds>(paced.due - now).count();
-            int dueInMs = static_cast<int>(std::max<decltype(until)>(until, 0));
-            timeoutMs = timeoutMs < 0 ? dueInMs : std::min(timeoutMs, dueInMs);
-            if (paced.watchEvents) {
-                waits.push_back(pollfd{paced.window->connection(), POLLIN, 0});
-                watched.push_back(paced.window);
-            }
-        }
+        const int timeoutMs = exiting ? -1 : watchWindows();
         held.unlock();
         poll(waits.data(), waits.size(), timeoutMs);
         std::uint64_t count = 0;
@@ -155,20 +188,53 @@ private:
         }
     }
 
-    const int wakeUp;  // an eventfd that cuts the thread's sleep short
+    // Adds the connections to wait on; returns how long until the next turn
+    // is due, -1 (parked) with no window.
+    int watchWindows() {
+        int timeoutMs = -1;
+        const Clock::time_point now = Clock::now();
+        for (const Paced& paced : windows) {
+            auto until = std::chrono::ceil<std::chrono::milliseconds>(paced.due - now).count();
+            int dueInMs = static_cast<int>(std::max<decltype(until)>(until, 0));
+            timeoutMs = timeoutMs < 0 ? dueInMs : std::min(timeoutMs, dueInMs);
+            if (paced.watchEvents) {
+                waits.push_back(pollfd{paced.window->connection(), POLLIN, 0});
+                watched.push_back(paced.window);
+            }
+        }
+        return timeoutMs;
+    }
+
     std::mutex lock;
     std::condition_variable turnEnded;
+    int wakeUp = -1;                    // an eventfd that cuts the thread's sleep short
+    bool started = false;               // under the lock
+    bool exiting = false;               // under the lock
     std::vector<Paced> windows;         // under the lock
     PacedWindow* inTurn = nullptr;      // under the lock
-    bool quitting = false;              // under the lock
     std::vector<pollfd> waits;          // the thread's own, kept between sleeps
     std::vector<PacedWindow*> watched;  // the windows of waits[1...]
-    std::thread thread;
 };
 
 PacingThread& ThePacingThread() {
-    static PacingThread pacing;
-    return pacing;
+    static PacingThread* const pacing = new PacingThread;
+    return *pacing;
+}
+
+void PacingThread::PrepareFork() {
+    ThePacingThread().holdTurnsForFork();
+}
+
+void PacingThread::ResumeAfterFork() {
+    ThePacingThread().resumeTurns();
+}
+
+void PacingThread::RestartInChild() {
+    ThePacingThread().restartInChild();
+}
+
+void PacingThread::EndTurnsForExit() {
+    ThePacingThread().endTurns();
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 // then stays, parked while no window is paced, for the rest of the process
 // (the plug-in module is never unloaded), so that editors opened and closed
 // again and again cost no thread, and no memory arena, each time.
+//
+// It is never torn down: a host may close an editor from an exit handler or
+// a static object's destructor, after this module's own statics are gone.
+// Turns end when the process begins to exit, before those statics go. A
+// fork waits for a turn in progress, and the child starts with no thread,
+// free locks and no windows: the parent's are not its to paint. Its first
+// window starts a thread of its own.
 #pragma once
 
 #include "platform/gui/platform_window.h"
