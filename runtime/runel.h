@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gfx/mouse.h"
+#include "runtime/mouse.h"
 
 class TRunel : public CRunelMouse {
 public:

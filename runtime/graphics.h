@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "gfx/fonts.h"
+#include "runtime/fonts.h"
 
 struct VeSTBitmap;
 

@@ -1,4 +1,4 @@
-#include "gfx/mouse.h"
+#include "runtime/mouse.h"
 
 #include <algorithm>
 #include <cstdint>

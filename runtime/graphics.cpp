@@ -1,4 +1,4 @@
-#include "gfx/graphics.h"
+#include "runtime/graphics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gfx/fonts.h"
+#include "runtime/fonts.h"
 
 #include <algorithm>
 #include <cmath>

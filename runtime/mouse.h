@@ -1,7 +1,7 @@
 // The mouse state the editor's view feeds, and the rate of timed redraws.
 #pragma once
 
-#include "gfx/graphics.h"
+#include "runtime/graphics.h"
 
 class CRunelMouse : public CRunelGraphics {
 public:
