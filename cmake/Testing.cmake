@@ -1,7 +1,7 @@
 # GoogleTest, and mv_add_test() to declare a test executable.
 #
 #   mv_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>]
-#               [NEEDS_PLUGIN] [NEEDS_DISPLAY] [TIMEOUT <seconds>]
+#               [NEEDS_PLUGIN] [NEEDS_DISPLAY [AT_16_BITS_TOO]] [TIMEOUT <seconds>]
 #               [LABELS <labels...>])
 #
 # Makes one gtest executable (linked with gtest_main and gmock, warnings of
@@ -13,6 +13,8 @@
 #                  file name is given as the string MV_PLUGIN_FILE_NAME.
 #   NEEDS_DISPLAY  runs the test under a private Xvfb (through wine in the
 #                  windows build). Other tests get no X display at all.
+#   AT_16_BITS_TOO the native build runs it a second time, as <name>_16bit,
+#                  under an Xvfb of 16 bits a pixel.
 #   TIMEOUT        seconds the test may run (default 60).
 include_guard(GLOBAL)
 
@@ -37,7 +39,7 @@ else()
 endif()
 
 function(mv_add_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "NEEDS_PLUGIN;NEEDS_DISPLAY" "NAME;TIMEOUT"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "NEEDS_PLUGIN;NEEDS_DISPLAY;AT_16_BITS_TOO" "NAME;TIMEOUT"
                         "SOURCES;LIBS;LABELS")
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "mv_add_test: NAME and SOURCES are required")
@@ -104,4 +106,13 @@ function(mv_add_test)
   set_tests_properties(${arg_NAME} PROPERTIES
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin"
     LABELS "${labels}")
+
+  if(arg_AT_16_BITS_TOO AND arg_NEEDS_DISPLAY AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME ${arg_NAME}_16bit
+             COMMAND "${MV_SCRIPTS_DIR}/xvfb-run.sh" --depth 16 $<TARGET_FILE:${arg_NAME}>)
+    set_tests_properties(${arg_NAME}_16bit PROPERTIES
+      TIMEOUT ${limit}
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin"
+      LABELS "${labels}")
+  endif()
 endfunction()

@@ -44,14 +44,16 @@ private:
 };
 
 // How a window's capture may differ from the picture painted off screen:
-// the logo block in the top-left corner pulses from paint to paint, and a
-// back end may round a few pixels elsewhere differently.
+// the logo block in the top-left corner pulses from paint to paint, a back
+// end may round a few pixels elsewhere differently, and a display of fewer
+// than 8 bits a channel shows every channel only to its own precision.
 struct CaptureTolerance {
     int logoWidth;
     int logoHeight;
     int differingPixels;
+    int channelLevels;  // how far a channel may be from the one painted
 };
-extern const CaptureTolerance kCaptureTolerance;
+const CaptureTolerance& TheCaptureTolerance();
 
 // A mouse event as a view received it.
 struct MouseEvent {

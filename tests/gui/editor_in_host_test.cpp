@@ -20,6 +20,16 @@ using mv::host::HostWindow;
 using mv::host::PumpEvents;
 using mv::test::PaintWatch;
 
+// Whether two 0xRRGGBB pixels differ by at most levels in every channel.
+bool ChannelsWithin(std::uint32_t a, std::uint32_t b, int levels) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int difference =
+            static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (difference > levels || difference < -levels) return false;
+    }
+    return true;
+}
+
 bool Exists(void* window) {
     return mv::host::PlaceOf(window).x != -1;
 }
@@ -99,7 +109,7 @@ TEST_F(EditorInHost, ShowsThePictureThePlugInPaints) {
     std::vector<unsigned char> picture = host.renderEditor();
     ASSERT_EQ(shot.pixels.size(), 400u * 400u);
     ASSERT_EQ(picture.size(), 400u * 400u * 4u);
-    const mv::test::CaptureTolerance& tolerance = mv::test::kCaptureTolerance;
+    const mv::test::CaptureTolerance& tolerance = mv::test::TheCaptureTolerance();
     int differing = 0, marker = 0, black = 0;
     for (int y = 0; y < 400; ++y) {
         for (int x = 0; x < 400; ++x) {
@@ -111,7 +121,7 @@ TEST_F(EditorInHost, ShowsThePictureThePlugInPaints) {
                 &picture[(static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x)) * 4];
             const std::uint32_t drawn =
                 (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-            differing += shown != drawn;
+            differing += !ChannelsWithin(shown, drawn, tolerance.channelLevels);
         }
     }
     RecordProperty("differing_pixels", differing);

@@ -49,8 +49,15 @@ double PaintWatch::meanPaintMilliseconds() const {
     return 0;
 }
 
-// X11 shows the very pixels painted off screen.
-const CaptureTolerance kCaptureTolerance{120, 110, 0};
+// X11 shows the very pixels painted off screen, at 16 bits a pixel to 5
+// bits of red and blue and 6 of green, each of which reads back as the
+// nearest of its levels below.
+const CaptureTolerance& TheCaptureTolerance() {
+    Display* display = HostDisplay();
+    static const CaptureTolerance tolerance{
+        120, 110, 0, display && DefaultDepth(display, DefaultScreen(display)) < 24 ? 8 : 0};
+    return tolerance;
+}
 
 bool X11Input::Available() {
     int event = 0, error = 0, major = 0, minor = 0;

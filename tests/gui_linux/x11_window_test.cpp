@@ -1,9 +1,10 @@
 // What only the X11 window does, in-process in a host window of the test's
 // own (the contract both back ends keep is in tests/gui): it paints what X
-// exposes, and it reports XTest's buttons, modifier keys and wheel as view
-// bits.
+// exposes, it reports XTest's buttons, modifier keys and wheel as view bits,
+// and its timer paints nothing while it or an ancestor is unmapped.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -99,6 +100,80 @@ TEST_F(X11Window, ButtonsAndModifiersAreReportedAsViewBits) {
     EXPECT_EQ(record.mouse[0].kind, 'm');
     EXPECT_EQ(record.mouse[0].where.x, 120);
     EXPECT_EQ(record.mouse[0].buttons, 0);
+}
+
+// An editor whose every timer turn asks for a whole frame, as the frame
+// timer does at its rate, and a view that counts the paints.
+class CountingEditor : public VSTGUIEditorInterface {
+public:
+    platform::TimerTurn timerIdle() override {
+        frame->invalid(mv::test::kEditorSize);
+        frame->idle();
+        return platform::TimerTurn{true, 33};
+    }
+    void open(void* parent);
+    void close() {
+        if (frame) frame->forget();
+        frame = nullptr;
+    }
+    ~CountingEditor() override { close(); }
+
+    std::atomic<int> paints{0};
+};
+
+class CountingView : public CView {
+public:
+    CountingView(const CRect& size, std::atomic<int>& paints) : CView(size), paints(paints) {}
+    void draw(CDrawContext*) override { ++paints; }
+
+private:
+    std::atomic<int>& paints;
+};
+
+void CountingEditor::open(void* parent) {
+    frame = new CFrame(mv::test::kEditorSize, parent, this);
+    frame->addView(new CountingView(mv::test::kEditorSize, paints));
+    frame->startTimer();
+}
+
+// The paints in a while of the window's own timer, with no idle of the
+// host's.
+int PaintsIn(CountingEditor& editor, std::chrono::milliseconds duration) {
+    const int before = editor.paints;
+    std::this_thread::sleep_for(duration);
+    return editor.paints - before;
+}
+
+// A host that hides the editor without closing it, by unmapping the
+// editor's parent or a window further up: no frame is painted until it is
+// shown again, and the frames resume then.
+TEST(X11WindowHidden, PaintsNothingWhileItOrAnAncestorIsUnmapped) {
+    Display* display = HostDisplay();
+    mv::host::HostWindow top(kHostLeft, kHostTop, 500, 440);
+    ASSERT_TRUE(top.ok()) << "no X display";
+    Window parent =
+        XCreateSimpleWindow(display, mv::host::WindowId(top.handle()), 0, 0, 450, 420, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    for (Window hidden : {parent, mv::host::WindowId(top.handle())}) {
+        SCOPED_TRACE(hidden == parent ? "the parent unmapped" : "the parent's parent unmapped");
+        CountingEditor editor;
+        editor.open(mv::host::WindowHandle(parent));
+        ASSERT_NE(editor.getFrame(), nullptr);
+        EXPECT_GT(PaintsIn(editor, std::chrono::milliseconds(300)), 3) << "shown";
+
+        XUnmapWindow(display, hidden);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a turn may be under way
+        EXPECT_EQ(PaintsIn(editor, std::chrono::milliseconds(500)), 0) << "hidden";
+
+        XMapWindow(display, hidden);
+        XSync(display, False);
+        EXPECT_GT(PaintsIn(editor, std::chrono::milliseconds(300)), 3) << "shown again";
+        editor.close();
+    }
+    XDestroyWindow(display, parent);
+    XSync(display, False);
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ double PaintWatch::meanPaintMilliseconds() const {
 
 // Wine's GDI+ may round a channel of a few pixels differently from the
 // picture painted off screen.
-const CaptureTolerance kCaptureTolerance{130, 120, 400};
+const CaptureTolerance& TheCaptureTolerance() {
+    static const CaptureTolerance tolerance{130, 120, 400, 0};
+    return tolerance;
+}
 
 // Real input through SendInput, each event handled by the message loop
 // before the next, so that no move is merged into a later one.

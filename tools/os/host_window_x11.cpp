@@ -1,6 +1,5 @@
 #include "tools/os/host_window.h"
 
-#include "platform/os/x11_error_trap.h"
 #include "tools/os/host_window_x11.h"
 
 #include <X11/Xutil.h>
@@ -20,6 +19,41 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
     const unsigned long top = mask >> shift;
     return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255u / top);
 }
+
+// The host's own error trap around requests on windows that may be gone
+// (the plug-in's, or the host's own destroyed), which Xlib's default
+// handler would answer by ending the process: set and put back on the
+// host's thread, as a toolkit's trap is.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display(display) {
+        XSync(display, False);
+        failed_ = false;
+        previous = XSetErrorHandler(&Record);
+    }
+    ~ErrorTrap() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether a request so far failed (waits for the server's answers).
+    bool failed() const {
+        XSync(display, False);
+        return failed_;
+    }
+
+private:
+    static int Record(Display*, XErrorEvent*) {
+        failed_ = true;
+        return 0;
+    }
+
+    static inline bool failed_ = false;  // the host's thread's, as the trap is
+    Display* display;
+    XErrorHandler previous;
+};
 
 }  // namespace
 
@@ -57,7 +91,7 @@ void HostWindow::destroy() {
     if (handle_ == nullptr) return;
     Display* const display = HostDisplay();
     {
-        platform::X11ErrorTrap trap(display);
+        ErrorTrap trap(display);
         XDestroyWindow(display, WindowId(handle_));
     }
     handle_ = nullptr;
@@ -67,8 +101,7 @@ std::vector<void*> HostWindow::children() const {
     std::vector<void*> found;
     if (handle_ == nullptr) return found;
     Display* const display = HostDisplay();
-    platform::X11ErrorTrap trap(display);
-    XSync(display, False);  // the plug-in's connection may have just made one
+    ErrorTrap trap(display);  // and the plug-in's connection may have just made one
     Window root = 0, parent = 0, *list = nullptr;
     unsigned int count = 0;
     if (XQueryTree(display, WindowId(handle_), &root, &parent, &list, &count)) {
@@ -95,7 +128,7 @@ WindowPlace PlaceOf(void* window) {
     WindowPlace place;
     Display* const display = HostDisplay();
     if (display == nullptr) return place;
-    platform::X11ErrorTrap trap(display);
+    ErrorTrap trap(display);
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
@@ -115,8 +148,7 @@ WindowPixels CaptureArea(void* window, int x, int y, int width, int height, Capt
     WindowPixels captured;
     Display* const display = HostDisplay();
     if (display == nullptr || width <= 0 || height <= 0) return captured;
-    platform::X11ErrorTrap trap(display);
-    XSync(display, False);
+    ErrorTrap trap(display);
     XImage* const image = XGetImage(display, WindowId(window), x, y, static_cast<unsigned>(width),
                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return captured;

@@ -1,60 +1,90 @@
 // The editor's window on Linux: an X11 child window of the host's window on
-// a display connection of its own. The host runs no event loop for it, so
-// idle() reads its events; each paint draws into a cairo image surface (the
-// back buffer) and copies the painted area to the window: through memory
-// shared with the X server where it can reach ours (MIT-SHM), otherwise
-// through the connection. A frame does not wait for the server's copy; the
-// next one waits, if it must, before it draws. Its timer turns come from the process's pacing
-// thread, which also wakes for the connection's events.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <cairo-xlib.h>
+// an XCB connection of its own. Of the host it takes only the parent
+// window's id: requests that can fail are checked on this connection, and
+// every error comes back on it, never through Xlib's process-wide error
+// handler, so the host's errors and ours never meet. An error of ours (the
+// parent gone, the server gone) ends the window's drawing quietly.
+//
+// The host runs no event loop for it, so idle() reads its events; each paint
+// draws into a cairo image surface (the back buffer) and copies the painted
+// area to the window: through memory shared with the X server where it can
+// reach ours (MIT-SHM), otherwise through the connection, or through cairo
+// where the visual does not take the back buffer's pixels as they are. A
+// frame does not wait for the server's copy; the next one waits, if it must,
+// before it draws. While the window or one of its ancestors is unmapped
+// nothing is painted. Its timer turns come from the process's pacing thread,
+// which also wakes for the connection's events.
+#include <cairo-xcb.h>
 #include <cairo.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/gui/cairo/cairo_draw_context.h"
 #include "platform/gui/cairo/pacing_thread.h"
 #include "platform/gui/platform_window.h"
-#include "platform/os/x11_error_trap.h"
 
 namespace platform {
 
 namespace {
 
-std::int32_t Modifiers(unsigned int state) {
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+// Whether a checked request went through.
+bool Succeeded(xcb_connection_t* connection, xcb_void_cookie_t request) {
+    return Reply<xcb_generic_error_t>(xcb_request_check(connection, request)) == nullptr;
+}
+
+// Returns once the server has handled every request sent so far.
+void RoundTrip(xcb_connection_t* connection) {
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+std::int32_t Modifiers(std::uint16_t state) {
     std::int32_t buttons = 0;
-    if (state & ShiftMask) buttons |= kShift;
-    if (state & ControlMask) buttons |= kControl;
-    if (state & Mod1Mask) buttons |= kAlt;
+    if (state & XCB_MOD_MASK_SHIFT) buttons |= kShift;
+    if (state & XCB_MOD_MASK_CONTROL) buttons |= kControl;
+    if (state & XCB_MOD_MASK_1) buttons |= kAlt;
     return buttons;
 }
 
 // The button bit of an X button number; 0 for the wheel and extra buttons.
-std::int32_t ButtonBit(unsigned int button) {
+std::int32_t ButtonBit(xcb_button_t button) {
     switch (button) {
-        case Button1:
+        case XCB_BUTTON_INDEX_1:
             return kLButton;
-        case Button2:
+        case XCB_BUTTON_INDEX_2:
             return kMButton;
-        case Button3:
+        case XCB_BUTTON_INDEX_3:
             return kRButton;
         default:
             return 0;
     }
 }
 
-std::int32_t HeldButtons(unsigned int state) {
+std::int32_t HeldButtons(std::uint16_t state) {
     std::int32_t buttons = 0;
-    if (state & Button1Mask) buttons |= kLButton;
-    if (state & Button2Mask) buttons |= kMButton;
-    if (state & Button3Mask) buttons |= kRButton;
+    if (state & XCB_BUTTON_MASK_1) buttons |= kLButton;
+    if (state & XCB_BUTTON_MASK_2) buttons |= kMButton;
+    if (state & XCB_BUTTON_MASK_3) buttons |= kRButton;
     return buttons;
 }
 
@@ -65,25 +95,42 @@ CRect Union(const CRect& a, const CRect& b) {
                  std::max(a.bottom, b.bottom)};
 }
 
+const xcb_visualtype_t* FindVisual(xcb_connection_t* connection, xcb_visualid_t id) {
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen)) {
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem;
+             xcb_depth_next(&depth)) {
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem;
+                 xcb_visualtype_next(&visual)) {
+                if (visual.data->visual_id == id) {
+                    return visual.data;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 // Whether the back buffer's words (0xAARRGGBB, native endian) are pixels of
-// this visual as they are, so that XPutImage can copy them unchanged.
-bool TakesImageWords(Display* display, const XWindowAttributes& attributes) {
-    const Visual* visual = attributes.visual;
-    if (!visual || visual->c_class != TrueColor ||
-        (attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xFF0000 ||
-        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
+// this visual as they are, so that the server can copy them unchanged.
+bool TakesImageWords(xcb_connection_t* connection, const xcb_visualtype_t& visual,
+                     std::uint8_t depth) {
+    if (visual._class != XCB_VISUAL_CLASS_TRUE_COLOR || (depth != 24 && depth != 32) ||
+        visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF) {
         return false;
     }
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    bool words = false;
-    for (int i = 0; i < count; ++i) {
-        words = words || (formats[i].depth == attributes.depth && formats[i].bits_per_pixel == 32);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const std::uint16_t probe = 1;
+    const bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+    if (setup->image_byte_order !=
+        (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST)) {
+        return false;
     }
-    if (formats) {
-        XFree(formats);
-    }
-    return words;
+    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+    const int count = xcb_setup_pixmap_formats_length(setup);
+    return std::any_of(formats, formats + count, [depth](const xcb_format_t& format) {
+        return format.depth == depth && format.bits_per_pixel == 32;
+    });
 }
 
 // Memory for the back buffer that the X server maps too, so that showing
@@ -92,47 +139,50 @@ bool TakesImageWords(Display* display, const XWindowAttributes& attributes) {
 // reach this memory (a server on another machine).
 class SharedPixels {
 public:
-    SharedPixels(Display* display, std::size_t bytes) : display(display) {
-        if (!XShmQueryExtension(display)) {
+    SharedPixels(xcb_connection_t* connection, std::size_t bytes) : connection(connection) {
+        const xcb_query_extension_reply_t* extension =
+            xcb_get_extension_data(connection, &xcb_shm_id);
+        if (!extension || !extension->present) {
             return;
         }
-        segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (segment.shmid < 0) {
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0) {
             return;
         }
-        void* address = shmat(segment.shmid, nullptr, 0);
-        if (address != reinterpret_cast<void*>(-1)) {
-            segment.shmaddr = static_cast<char*>(address);
-            segment.readOnly = True;
-            X11ErrorTrap trap(display);
-            attached = XShmAttach(display, &segment) && !trap.failed();
+        void* mapped = shmat(id, nullptr, 0);
+        if (mapped != reinterpret_cast<void*>(-1)) {
+            address = static_cast<unsigned char*>(mapped);
+            segment = xcb_generate_id(connection);
+            attached = Succeeded(connection, xcb_shm_attach_checked(connection, segment,
+                                                                    static_cast<std::uint32_t>(id),
+                                                                    /*read_only=*/1));
             if (!attached) {
                 shmdt(address);
-                segment.shmaddr = nullptr;
+                address = nullptr;
             }
         }
         // Freed once both sides have let go of it.
-        shmctl(segment.shmid, IPC_RMID, nullptr);
+        shmctl(id, IPC_RMID, nullptr);
     }
     ~SharedPixels() {
         if (attached) {
-            X11ErrorTrap trap(display);
-            XShmDetach(display, &segment);
+            xcb_shm_detach(connection, segment);
         }
-        if (segment.shmaddr) {
-            shmdt(segment.shmaddr);
+        if (address) {
+            shmdt(address);
         }
     }
     SharedPixels(const SharedPixels&) = delete;
     SharedPixels& operator=(const SharedPixels&) = delete;
 
     bool isAttached() const { return attached; }
-    unsigned char* data() const { return reinterpret_cast<unsigned char*>(segment.shmaddr); }
-    XShmSegmentInfo* info() { return &segment; }
+    unsigned char* data() const { return address; }
+    xcb_shm_seg_t id() const { return segment; }
 
 private:
-    Display* display;
-    XShmSegmentInfo segment{};
+    xcb_connection_t* connection;
+    unsigned char* address = nullptr;
+    xcb_shm_seg_t segment = 0;
     bool attached = false;
 };
 
@@ -146,49 +196,48 @@ cairo_surface_t* BackBuffer(SharedPixels& shared, int width, int height) {
         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
 }
 
+// What the window needs to know of itself once it exists.
+struct WindowFacts {
+    xcb_window_t id;
+    xcb_window_t parent;
+    const xcb_visualtype_t* visual;
+    std::uint8_t depth;
+    int width;
+    int height;
+};
+
 class X11Window : public Window, private PacedWindow {
 public:
-    X11Window(Display* display, ::Window window, const XWindowAttributes& attributes,
-              WindowClient& client)
-        : display(display),
-          connectionNumber(ConnectionNumber(display)),
-          window(window),
-          width(attributes.width),
-          height(attributes.height),
+    X11Window(Connection owned, const WindowFacts& facts, WindowClient& client)
+        : ownConnection(std::move(owned)),
+          x(ownConnection.get()),
+          window(facts.id),
+          parent(facts.parent),
+          depth(facts.depth),
+          width(facts.width),
+          height(facts.height),
           client(client),
           shared(std::make_unique<SharedPixels>(
-              display,
+              x,
               static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) *
                   static_cast<std::size_t>(height))),
           backBuffer(BackBuffer(*shared, width, height)),
           dirty{0, 0, static_cast<double>(width), static_cast<double>(height)} {
-        if (TakesImageWords(display, attributes)) {
-            // The usual case. It also keeps clear of cairo-xlib's shared
+        if (TakesImageWords(x, *facts.visual, depth)) {
+            // The usual case. It also keeps clear of cairo's own shared
             // memory uploads, which leave a little behind per connection.
-            gc = XCreateGC(display, window, 0, nullptr);
-            image.width = width;
-            image.height = height;
-            image.format = ZPixmap;
-            image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer));
-            const std::uint16_t probe = 1;
-            bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
-            image.byte_order = littleEndian ? LSBFirst : MSBFirst;
-            image.bitmap_unit = 32;
-            image.bitmap_bit_order = image.byte_order;
-            image.bitmap_pad = 32;
-            image.depth = attributes.depth;
-            image.bytes_per_line = cairo_image_surface_get_stride(backBuffer);
-            image.bits_per_pixel = 32;
-            image.red_mask = 0xFF0000;
-            image.green_mask = 0xFF00;
-            image.blue_mask = 0xFF;
-            XInitImage(&image);
-            image.obdata = reinterpret_cast<char*>(shared->info());
-            copyDone = XShmGetEventBase(display) + ShmCompletion;
+            gc = xcb_generate_id(x);
+            xcb_create_gc(x, gc, window, 0, nullptr);
+            const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x, &xcb_shm_id);
+            copyDone =
+                extension && extension->present ? extension->first_event + XCB_SHM_COMPLETION : -1;
+            requestBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4;
         } else {
-            windowSurface =
-                cairo_xlib_surface_create(display, window, attributes.visual, width, height);
+            windowSurface = cairo_xcb_surface_create(
+                x, window, const_cast<xcb_visualtype_t*>(facts.visual), width, height);
         }
+        watchAncestors();
+        updateViewable();
     }
 
     ~X11Window() override {
@@ -202,19 +251,15 @@ public:
             cairo_device_destroy(device);
         }
         if (gc) {
-            XFreeGC(display, gc);
+            xcb_free_gc(x, gc);
         }
         cairo_surface_destroy(backBuffer);
         shared.reset();  // while the connection is open
-        {
-            // Also takes in the errors of a last copy not waited for: the
-            // host may have destroyed its window, and ours with it, first.
-            X11ErrorTrap trap(display);
-            if (alive) {
-                XDestroyWindow(display, window);
-            }
-        }
-        XCloseDisplay(display);
+        // Gone from the server when this returns, as a host that looks at
+        // its window's children next expects. Where it went with the host's
+        // window, the error is dropped with the connection.
+        xcb_destroy_window(x, window);
+        RoundTrip(x);
     }
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
@@ -229,11 +274,8 @@ public:
     }
 
     void idle() override {
-        XEvent event;
-        while (alive && nextEvent(event)) {
-            dispatch(event);
-        }
-        if (alive && !dirty.isEmpty()) {
+        handleEvents();
+        if (viewable && !dirty.isEmpty()) {
             paint();
         }
     }
@@ -252,75 +294,140 @@ public:
     }
 
 private:
-    int connection() const override { return connectionNumber; }
-    TimerTurn turn() override { return client.timerTurn(); }
-
-    // The next event that has come, if any. Read under a trap: the errors of
-    // the last copy, which no one waited for, come in with the events.
-    bool nextEvent(XEvent& event) {
-        X11ErrorTrap trap(display, X11Answers::kLeftToTheNextTrap);
-        if (XPending(display) == 0) {
-            return false;
+    int connection() const override { return watched; }
+    // While hidden (or no longer drawing) the turns come seldom: the map
+    // that shows the window again wakes the pacing thread through the
+    // connection, unless the host's idle read it first.
+    TimerTurn turn() override {
+        constexpr int kHiddenTurnMs = 500;
+        TimerTurn turn = client.timerTurn();
+        if (turn.ran && !viewable) {
+            turn.nextInMs = std::max(turn.nextInMs, kHiddenTurnMs);
         }
-        XNextEvent(display, &event);
-        return true;
+        return turn;
     }
 
-    void dispatch(const XEvent& event) {
-        switch (event.type) {
-            case Expose: {
-                const XExposeEvent& expose = event.xexpose;
+    // Every event that has come, and the window's mapping looked at again
+    // after any that may have changed it.
+    void handleEvents() {
+        while (drawing) {
+            while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(x)}) {
+                dispatch(*event);
+            }
+            if (xcb_connection_has_error(x)) {
+                stopDrawing();  // the server is gone
+            }
+            if (!drawing || !mappingChanged) {
+                return;
+            }
+            mappingChanged = false;
+            updateViewable();  // its reply may bring more events in
+        }
+    }
+
+    void dispatch(const xcb_generic_event_t& event) {
+        switch (event.response_type & 0x7F) {
+            case 0:
+                // A request of ours failed: our window, or what it is shown
+                // with, is gone.
+                stopDrawing();
+                break;
+            case XCB_EXPOSE: {
+                const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
                 invalidate(CRect{static_cast<double>(expose.x), static_cast<double>(expose.y),
                                  static_cast<double>(expose.x + expose.width),
                                  static_cast<double>(expose.y + expose.height)});
                 break;
             }
-            case ButtonPress: {
-                const XButtonEvent& press = event.xbutton;
-                std::int32_t button = ButtonBit(press.button);
-                if (!button) {
-                    break;
-                }
-                CMouseEventResult result = client.mouseDown(
-                    CPoint{static_cast<double>(press.x), static_cast<double>(press.y)},
-                    button | HeldButtons(press.state) | Modifiers(press.state));
-                if (result != kMouseEventHandled) {
-                    // X grabbed the pointer for us on the press; not wanted.
-                    // Waits until the server has let go, so that no move
-                    // made after this press is still sent to the window.
-                    X11ErrorTrap trap(display);
-                    XUngrabPointer(display, press.time);
+            case XCB_BUTTON_PRESS:
+                press(reinterpret_cast<const xcb_button_press_event_t&>(event));
+                break;
+            case XCB_BUTTON_RELEASE: {
+                const auto& release = reinterpret_cast<const xcb_button_release_event_t&>(event);
+                if (std::int32_t button = ButtonBit(release.detail)) {
+                    client.mouseUp(CPoint{static_cast<double>(release.event_x),
+                                          static_cast<double>(release.event_y)},
+                                   button | Modifiers(release.state));
                 }
                 break;
             }
-            case ButtonRelease: {
-                const XButtonEvent& release = event.xbutton;
-                std::int32_t button = ButtonBit(release.button);
-                if (button) {
-                    client.mouseUp(
-                        CPoint{static_cast<double>(release.x), static_cast<double>(release.y)},
-                        button | Modifiers(release.state));
-                }
+            case XCB_MOTION_NOTIFY: {
+                const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+                client.mouseMoved(CPoint{static_cast<double>(motion.event_x),
+                                         static_cast<double>(motion.event_y)},
+                                  HeldButtons(motion.state) | Modifiers(motion.state));
                 break;
             }
-            case MotionNotify: {
-                const XMotionEvent& motion = event.xmotion;
-                client.mouseMoved(
-                    CPoint{static_cast<double>(motion.x), static_cast<double>(motion.y)},
-                    HeldButtons(motion.state) | Modifiers(motion.state));
-                break;
-            }
-            case DestroyNotify:
-                if (event.xdestroywindow.window == window) {
-                    alive = false;  // gone with the host's window
+            case XCB_DESTROY_NOTIFY:
+                if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window) {
+                    stopDrawing();  // gone with the host's window
                 }
+                break;
+            case XCB_REPARENT_NOTIFY:
+                watchAncestors();
+                mappingChanged = true;
+                break;
+            case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY:
+                mappingChanged = true;
                 break;
             default:
-                if (copying && event.type == copyDone && event.xany.serial >= copySerial) {
+                if (copying && (event.response_type & 0x7F) == copyDone &&
+                    static_cast<std::int32_t>(event.full_sequence - copySequence) >= 0) {
                     copying = false;  // the server has read the back buffer
                 }
                 break;
         }
+    }
+
+    void press(const xcb_button_press_event_t& press) {
+        std::int32_t button = ButtonBit(press.detail);
+        if (!button) {
+            return;
+        }
+        CMouseEventResult result = client.mouseDown(
+            CPoint{static_cast<double>(press.event_x), static_cast<double>(press.event_y)},
+            button | HeldButtons(press.state) | Modifiers(press.state));
+        if (result != kMouseEventHandled) {
+            // X grabbed the pointer for us on the press; not wanted. Waits
+            // until the server has let go, so that no move made after this
+            // press is still sent to the window.
+            xcb_ungrab_pointer(x, press.time);
+            RoundTrip(x);
+        }
+    }
+
+    // Ends the drawing for good: nothing more is painted or sent, and the
+    // pacing thread no longer waits on the connection.
+    void stopDrawing() {
+        drawing = false;
+        viewable = false;
+        watched = -1;
+    }
+
+    // Asks for the structure events of every ancestor below the root, so
+    // that an unmapped one is seen; again after any of them moved to
+    // another parent. One that has gone meanwhile is skipped.
+    void watchAncestors() {
+        const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (xcb_window_t ancestor = parent; ancestor != XCB_WINDOW_NONE;) {
+            Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(x, xcb_query_tree(x, ancestor), nullptr));
+            if (!tree || ancestor == tree->root) {
+                return;
+            }
+            xcb_discard_reply(
+                x, xcb_change_window_attributes_checked(x, ancestor, XCB_CW_EVENT_MASK, &structure)
+                       .sequence);
+            ancestor = tree->parent;
+        }
+    }
+
+    // Viewable: the window and all its ancestors mapped.
+    void updateViewable() {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
+        viewable = drawing && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     void paint() {
@@ -343,91 +450,148 @@ private:
     // a window gone meanwhile answers with an error, not a completion).
     void awaitTheLastCopy() {
         if (copying) {
-            X11ErrorTrap trap(display);
+            RoundTrip(x);
             copying = false;
         }
     }
 
     void show(const CRect& area) {
-        if (gc) {
-            // Sent, not waited for: an error reaches the next trap.
-            X11ErrorTrap trap(display, X11Answers::kLeftToTheNextTrap);
-            auto x = static_cast<int>(area.left);
-            auto y = static_cast<int>(area.top);
-            auto w = static_cast<unsigned>(area.getWidth());
-            auto h = static_cast<unsigned>(area.getHeight());
-            if (shared->isAttached()) {
-                copySerial = NextRequest(display);
-                XShmPutImage(display, window, gc, &image, x, y, x, y, w, h, True);
-                copying = true;
-            } else {
-                XPutImage(display, window, gc, &image, x, y, x, y, w, h);
-            }
+        if (!gc) {
+            cairo_t* cr = cairo_create(windowSurface);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, backBuffer, 0, 0);
+            cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(windowSurface);  // into the connection's buffer
+            xcb_flush(x);
             return;
         }
-        cairo_t* cr = cairo_create(windowSurface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, backBuffer, 0, 0);
-        cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(windowSurface);
+        const auto left = static_cast<std::int16_t>(area.left);
+        const auto top = static_cast<std::int16_t>(area.top);
+        const auto stride = static_cast<std::uint32_t>(cairo_image_surface_get_stride(backBuffer));
+        if (shared->isAttached()) {
+            // Sent, not waited for: the server says when it has copied.
+            copySequence =
+                xcb_shm_put_image(x, window, gc, static_cast<std::uint16_t>(stride / 4),
+                                  static_cast<std::uint16_t>(height), left, top,
+                                  static_cast<std::uint16_t>(area.getWidth()),
+                                  static_cast<std::uint16_t>(area.getHeight()), left, top, depth,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/1, shared->id(), 0)
+                    .sequence;
+            copying = true;
+        } else {
+            putRows(static_cast<int>(area.top), static_cast<int>(area.bottom), stride);
+        }
+        xcb_flush(x);
     }
 
-    Display* display;
-    const int connectionNumber;
-    ::Window window;
-    int width;
-    int height;
+    // Whole rows of the back buffer through the connection, as many in each
+    // request as the server takes.
+    void putRows(int top, int bottom, std::uint32_t stride) {
+        constexpr std::size_t kRequestHeader = sizeof(xcb_put_image_request_t);
+        const int rowsPerRequest =
+            static_cast<int>(std::max<std::size_t>((requestBytes - kRequestHeader) / stride, 1));
+        const unsigned char* pixels = cairo_image_surface_get_data(backBuffer);
+        for (int row = top; row < bottom; row += rowsPerRequest) {
+            const int rows = std::min(rowsPerRequest, bottom - row);
+            xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                          static_cast<std::uint16_t>(stride / 4), static_cast<std::uint16_t>(rows),
+                          0, static_cast<std::int16_t>(row), 0, depth,
+                          stride * static_cast<std::uint32_t>(rows),
+                          pixels + static_cast<std::size_t>(row) * stride);
+        }
+    }
+
+    Connection ownConnection;
+    xcb_connection_t* const x;
+    const xcb_window_t window;
+    const xcb_window_t parent;
+    const std::uint8_t depth;
+    const int width;
+    const int height;
     WindowClient& client;
     std::unique_ptr<SharedPixels> shared;  // before the back buffer, which may live in it
     cairo_surface_t* backBuffer;
-    GC gc = nullptr;                           // with image: XPutImage
-    XImage image{};                            // over the back buffer's pixels
-    cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo-xlib
+    xcb_gcontext_t gc = 0;                     // with the back buffer's words as they are
+    cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo converts them
+    std::size_t requestBytes = 0;              // the largest request the server takes
     int copyDone = -1;                         // the event of a shared copy's end
-    unsigned long copySerial = 0;              // the request of the last shared copy
+    std::uint32_t copySequence = 0;            // the request of the last shared copy
     bool copying = false;                      // which the server may still be reading
     CRect dirty;                               // the area waiting for a paint
-    bool alive = true;
+    bool drawing = true;                       // no error of ours so far, the window there
+    bool mappingChanged = false;               // an event that may have (un)mapped it came
+    std::atomic<bool> viewable{false};         // mapped, with every ancestor
+    // The connection's descriptor, which the pacing thread waits on; -1
+    // once drawing has ended.
+    std::atomic<int> watched{xcb_get_file_descriptor(x)};
     bool paced = false;  // given turns by the pacing thread
 };
+
+// The id a host passes for its window, when it can be one.
+bool WindowId(void* handle, xcb_window_t& id) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    id = static_cast<xcb_window_t>(value);
+    return value != 0 && value == id;
+}
+
+// Creates and maps a child of parent; 0 when the parent is no window of
+// this display or the server refuses.
+xcb_window_t CreateMappedChild(xcb_connection_t* x, xcb_window_t parent, int width, int height) {
+    Reply<xcb_get_window_attributes_reply_t> parentAttributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, parent), nullptr));
+    if (!parentAttributes) {
+        return 0;
+    }
+    const xcb_window_t window = xcb_generate_id(x);
+    // No clearing before a paint.
+    const std::uint32_t values[] = {
+        XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                  XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                  XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    if (!Succeeded(x, xcb_create_window_checked(x, XCB_COPY_FROM_PARENT, window, parent, 0, 0,
+                                                static_cast<std::uint16_t>(width),
+                                                static_cast<std::uint16_t>(height), 0,
+                                                XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                                XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values)) ||
+        !Succeeded(x, xcb_map_window_checked(x, window))) {
+        return 0;
+    }
+    return window;
+}
 
 }  // namespace
 
 std::unique_ptr<Window> CreateChildWindow(void* parent, int width, int height,
                                           WindowClient& client) {
-    if (!parent || width <= 0 || height <= 0) {
+    xcb_window_t parentWindow = 0;
+    if (!WindowId(parent, parentWindow) || width <= 0 || height <= 0 || width > 0x7FFF ||
+        height > 0x7FFF) {
         return nullptr;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    // The parent's id is one of the display the host shows it on, which is
+    // the process's display.
+    Connection connection(xcb_connect(nullptr, nullptr));
+    xcb_connection_t* x = connection.get();
+    if (xcb_connection_has_error(x)) {
         return nullptr;
     }
-    auto parentWindow = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parent));
-    ::Window window = 0;
-    bool ok = false;
-    {
-        X11ErrorTrap trap(display);
-        XWindowAttributes parentAttributes;
-        if (XGetWindowAttributes(display, parentWindow, &parentAttributes) && !trap.failed()) {
-            XSetWindowAttributes attributes{};
-            attributes.background_pixmap = None;  // no clearing before a paint
-            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                    PointerMotionMask | StructureNotifyMask;
-            window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-            XMapWindow(display, window);
-            ok = !trap.failed();
-        }
-    }
-    XWindowAttributes own;
-    if (!ok || !XGetWindowAttributes(display, window, &own)) {
-        XCloseDisplay(display);
+    const xcb_window_t window = CreateMappedChild(x, parentWindow, width, height);
+    if (!window) {
         return nullptr;
     }
-    return std::make_unique<X11Window>(display, window, own, client);
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
+    const xcb_visualtype_t* visual = attributes ? FindVisual(x, attributes->visual) : nullptr;
+    if (!visual || !geometry) {
+        return nullptr;
+    }
+    return std::make_unique<X11Window>(
+        std::move(connection),
+        WindowFacts{window, parentWindow, visual, geometry->depth, width, height}, client);
 }
 
 }  // namespace platform
