@@ -1,0 +1,137 @@
+// mvhost's analysis of whole files, through the built plug-in as mvhost
+// runs it (an instance per file, the statistics per channel, no output):
+// - one file, frames a second on one core, against reading the same file
+//   and keeping each channel's largest |x[n] - x[n-1]| in a plain loop, in
+//   the same run;
+// - 16 files on 1 thread and on 8, each measured in the same iteration, and
+//   the speed-up of the 8 over the 1.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/host/batch_run.h"
+#include "tools/host/file_analysis.h"
+#include "tools/host/test_signal.h"
+#include "tools/os/audio_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = 44100;
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A stereo 16-bit WAV file of the musical test signal, made once.
+std::string MusicFile(const std::string& name, int seconds) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    if (std::filesystem::exists(path)) return path;
+    const std::uint32_t frames = static_cast<std::uint32_t>(seconds) * kRate;
+    std::string bytes = "RIFF";
+    PutLittleEndian(bytes, 36 + frames * 4, 4);
+    bytes += "WAVEfmt ";
+    for (const auto& [value, size] : {std::pair<std::uint32_t, int>{16, 4},
+                                      {1, 2},
+                                      {2, 2},
+                                      {kRate, 4},
+                                      {kRate * 4, 4},
+                                      {4, 2},
+                                      {16, 2}})
+        PutLittleEndian(bytes, value, size);
+    bytes += "data";
+    PutLittleEndian(bytes, frames * 4, 4);
+    mv::host::MusicalSignal signal(kRate);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        float left, right;
+        signal.next(left, right);
+        for (const float value : {left, right})
+            PutLittleEndian(bytes, static_cast<std::uint16_t>(std::lround(value * 16000)), 2);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+mv::host::PluginBinary& Binary() {
+    static mv::host::PluginBinary binary(mv::host::PluginBesideExecutable());
+    return binary;
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The file read in mvhost's blocks, each channel's largest slew kept.
+double ReadAndMeasure(const std::string& path) {
+    mv::host::AudioFileReader input(path);
+    std::vector<float> block(512 * 2);
+    float last[2] = {0, 0}, largest[2] = {0, 0};
+    for (long got; (got = input.read(block.data(), 512)) > 0;)
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < 2; ++c) {
+                const float sample = block[static_cast<size_t>(2 * i + c)];
+                largest[c] = std::fmax(largest[c], std::fabs(sample - last[c]));
+                last[c] = sample;
+            }
+    return largest[0] + largest[1];
+}
+
+void MeasureOnlyAnalysis(benchmark::State& state) {
+    const std::string path = MusicFile("mvhost-bench-60s.wav", 60);
+    mv::host::FileJob job;
+    job.input = path;
+    const mv::host::AnalysisOptions options;
+    Clock::duration analysisTime{}, baselineTime{};
+    long long frames = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const mv::host::FileAnalysis analysis =
+            mv::host::AnalyseFile(Binary(), "VSTPluginMain", job, options);
+        const Clock::time_point afterAnalysis = Clock::now();
+        benchmark::DoNotOptimize(ReadAndMeasure(path));
+        baselineTime += Clock::now() - afterAnalysis;
+        analysisTime += afterAnalysis - start;
+        state.SetIterationTime(Seconds(afterAnalysis - start));
+        if (analysis.exitCode != 0) state.SkipWithError(analysis.error.c_str());
+        frames += analysis.framesRead;
+    }
+    state.counters["frames_per_second"] = static_cast<double>(frames) / Seconds(analysisTime);
+    state.counters["ratio"] = Seconds(analysisTime) / Seconds(baselineTime);
+}
+BENCHMARK(MeasureOnlyAnalysis)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
+    std::vector<mv::host::FileJob> jobs(16);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i].input = MusicFile("mvhost-bench-20s-" + std::to_string(i) + ".wav", 20);
+    const mv::host::AnalysisOptions options;
+    Clock::duration oneTime{}, eightTime{};
+    for (auto _ : state) {
+        for (const int threads : {1, 8}) {
+            const Clock::time_point start = Clock::now();
+            mv::host::RunBatch(Binary(), "VSTPluginMain", jobs, threads, options,
+                               [](const mv::host::FileAnalysis&) {});
+            const Clock::duration elapsed = Clock::now() - start;
+            (threads == 1 ? oneTime : eightTime) += elapsed;
+            if (threads == 8) state.SetIterationTime(Seconds(elapsed));
+        }
+    }
+    const double frames = 16.0 * 20 * kRate * static_cast<double>(state.iterations());
+    state.counters["jobs1_frames_per_second"] = frames / Seconds(oneTime);
+    state.counters["jobs8_frames_per_second"] = frames / Seconds(eightTime);
+    state.counters["speedup"] = Seconds(oneTime) / Seconds(eightTime);
+}
+BENCHMARK(SixteenFilesOneAgainstEightJobs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
