@@ -14,6 +14,13 @@
 #
 # Needs only the build set of scripts/setup.sh.
 set -euo pipefail
+# The audio file is named from the caller's folder; the rest runs from the
+# repository's root.
+if [ $# -gt 0 ] && [[ $1 != -* ]]; then
+  audio_file=$(realpath -- "$1")
+  shift
+  set -- "$audio_file" "$@"
+fi
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh build
@@ -30,8 +37,12 @@ done
 have_wine=0
 command -v wine >/dev/null && have_wine=1
 
-# A path as the Windows host takes it.
-windows_path() { printf '%s' "${1//\//\\}"; }
+# A path as the Windows host takes it: wine's drive Z: is the root.
+windows_path() {
+  local path=${1//\//\\}
+  [[ $1 == /* ]] && path=Z:$path
+  printf '%s' "$path"
+}
 
 run_file() {
   local input=$1 name
