@@ -4,8 +4,11 @@
 #pragma once
 
 #include "platform/gui/frame.h"
-#include "platform/gui/ole_session.h"
 #include "platform/vst/audioeffect.h"
+
+#ifdef _WIN32
+#include "platform/gui/win32/ole_session.h"
+#endif
 
 class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface {
 public:
@@ -20,7 +23,10 @@ protected:
     ERect rect{};
 
 private:
-    // Ends after the frame goes, when the members do.
+#ifdef _WIN32
+    // OLE for the editor's thread, as Windows editors have it; ends after
+    // the frame goes, when the members do. Other systems have no OLE.
     platform::OleSession ole;
+#endif
     bool inIdle = false;
 };

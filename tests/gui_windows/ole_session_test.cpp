@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/gui/ole_session.h"
+#include "platform/gui/win32/ole_session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/ole_session.h"
+#include "platform/gui/win32/ole_session.h"
 
 #include <windows.h>
 

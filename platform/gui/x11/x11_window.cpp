@@ -29,8 +29,8 @@
 #include <memory>
 
 #include "platform/gui/cairo/cairo_draw_context.h"
-#include "platform/gui/cairo/pacing_thread.h"
 #include "platform/gui/platform_window.h"
+#include "platform/gui/x11/pacing_thread.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/cairo/pacing_thread.h"
+#include "platform/gui/x11/pacing_thread.h"
 
 #include <malloc.h>
 #include <poll.h>
