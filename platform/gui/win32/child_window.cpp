@@ -79,6 +79,18 @@ CPoint PointOf(LPARAM position) {
                   static_cast<double>(GET_Y_LPARAM(position))};
 }
 
+// A top-down 32-bit bitmap of that size.
+BITMAPINFO BufferInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 class ChildWindow : public Window {
 public:
     explicit ChildWindow(WindowClient& client) : client(client), module(win32::OwnModule()) {}
@@ -224,13 +236,7 @@ private:
             DeleteObject(buffer);
             buffer = nullptr;
         }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = BufferInfo(width, height);
         buffer = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bufferBits, nullptr, 0);
         if (!buffer) {
             return false;
@@ -259,15 +265,13 @@ private:
             client.paint(context, updateArea);
             context.flush();
         }
-        HDC source = CreateCompatibleDC(target);
-        if (!source) {
-            return;
-        }
-        HGDIOBJ previous = SelectObject(source, buffer);
-        BitBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top, source,
-               part.left, part.top, SRCCOPY);
-        SelectObject(source, previous);
-        DeleteDC(source);
+        // Straight from the buffer's pixels: the buffer selected into a DC of
+        // its own costs three times as much under wine. The source's y counts
+        // from the bitmap's bottom row, top-down or not.
+        BITMAPINFO info = BufferInfo(bufferWidth, bufferHeight);
+        SetDIBitsToDevice(target, part.left, part.top, part.right - part.left,
+                          part.bottom - part.top, part.left, bufferHeight - part.bottom, 0,
+                          bufferHeight, bufferBits, &info, DIB_RGB_COLORS);
     }
 
     WindowClient& client;

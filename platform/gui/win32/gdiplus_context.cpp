@@ -229,9 +229,16 @@ GdiplusDrawContext::~GdiplusDrawContext() {
     }
 }
 
+bool GdiplusDrawContext::gdiplusRunning() {
+    if (!session) {
+        session.emplace();
+    }
+    return session->started();
+}
+
 Gdiplus::GpGraphics* GdiplusDrawContext::gdiplus() {
     if (!graphics && !gdiplusFailed) {
-        if (!pixels.data ||
+        if (!pixels.data || !gdiplusRunning() ||
             gdip::GdipCreateBitmapFromScan0(width, height, stride, PixelFormat32bppPARGB,
                                             reinterpret_cast<BYTE*>(pixels.data),
                                             &bitmap) != Gdiplus::Ok ||
@@ -282,7 +289,8 @@ GpSolidFill* GdiplusDrawContext::brushOf(CColor color) {
 // blanks so that widths add up; never wrap; clip explicitly.
 Gdiplus::GpStringFormat* GdiplusDrawContext::stringFormat() {
     Gdiplus::GpStringFormat* typographic = nullptr;
-    if (!format && gdip::GdipStringFormatGetGenericTypographic(&typographic) == Gdiplus::Ok &&
+    if (!format && gdiplusRunning() &&
+        gdip::GdipStringFormatGetGenericTypographic(&typographic) == Gdiplus::Ok &&
         gdip::GdipCloneStringFormat(typographic, &format) == Gdiplus::Ok) {
         gdip::GdipSetStringFormatFlags(format, Gdiplus::StringFormatFlagsNoWrap |
                                                    Gdiplus::StringFormatFlagsNoClip |
@@ -472,7 +480,7 @@ const GdiplusDrawContext::Font* GdiplusDrawContext::currentFont() {
         return &font;
     }
     releaseFont();
-    if (!(getFontSize() > 0)) {
+    if (!(getFontSize() > 0) || !gdiplusRunning()) {
         return nullptr;
     }
     font.family = FamilyFor(getFontName());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gui/draw_context.h"
@@ -25,7 +26,7 @@ public:
     // Draws into width × height pixels at bits, top row first, stride bytes
     // per row (a multiple of 4), each a premultiplied 0xAARRGGBB word; they
     // are not owned and outlive the context. GDI+ draws through a graphics
-    // over the same pixels, made when it first has to. Its owner clips it
+    // over the same pixels, made (and GDI+ started) when it first has to. Its owner clips it
     // with clipToPixels only.
     GdiplusDrawContext(std::uint8_t* bits, int width, int height, int stride);
     ~GdiplusDrawContext() override;
@@ -65,6 +66,9 @@ private:
         double ascent = 0;  // pixels above the baseline
     };
 
+    // Starts GDI+ for the context's own objects, on first use; false if it
+    // cannot run.
+    bool gdiplusRunning();
     // The graphics GDI+ draws with, made over the pixels on first use and
     // clipped as the context is; null if GDI+ cannot draw.
     Gdiplus::GpGraphics* gdiplus();
@@ -94,6 +98,7 @@ private:
     bool drawKeptText(const std::wstring& text, const CRect& rect, std::int32_t align,
                       bool antialias);
 
+    std::optional<GdiplusSession> session;  // outlives every GDI+ object of the context
     PixelRows pixels;
     int width;
     int height;

@@ -1,41 +1,69 @@
-// Off-screen drawing into pixels of our own.
+// Off-screen drawing into pixels of our own. The pixels are kept for the
+// next context of their size, so that a render every frame does not make
+// and fault in fresh pages every time.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/platform_window.h"
 #include "platform/gui/rgba_rows.h"
 #include "platform/gui/win32/gdiplus_context.h"
+#include "platform/os/mutex.h"
 
 namespace platform {
 
 namespace {
 
+using Pixels = std::vector<std::uint32_t>;  // premultiplied 0xAARRGGBB, top row first
+
+platform::Mutex poolMutex;
+Pixels pooled;  // idle, ready for the next context
+
+// count pixels, transparent black.
+Pixels TakePixels(std::size_t count) {
+    Pixels pixels;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        if (pooled.size() == count) {
+            pixels.swap(pooled);
+        }
+    }
+    if (pixels.size() == count) {
+        std::fill(pixels.begin(), pixels.end(), 0u);
+    } else {
+        pixels.assign(count, 0u);
+    }
+    return pixels;
+}
+
+void GiveBackPixels(Pixels pixels) {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    pooled.swap(pixels);
+}
+
 class GdiplusImageContext : public ImageContext {
 public:
     GdiplusImageContext(int width, int height)
         : ImageContext(width, height),
-          pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {
-        if (session.started()) {
-            drawing = std::make_unique<win32::GdiplusDrawContext>(
-                reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4);
-        }
-    }
+          pixels(TakePixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))),
+          drawing(reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4) {}
 
-    bool usable() const { return drawing != nullptr; }
+    ~GdiplusImageContext() override { GiveBackPixels(std::move(pixels)); }
 
-    CDrawContext& context() override { return *drawing; }
+    CDrawContext& context() override { return drawing; }
 
     void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
-        drawing->flush();
+        drawing.flush();
         CopyStraightRgba(reinterpret_cast<const std::uint8_t*>(pixels.data()),
                          static_cast<std::size_t>(width) * 4, width, height, rgba, stride);
     }
 
 private:
-    win32::GdiplusSession session;
-    std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
-    std::unique_ptr<win32::GdiplusDrawContext> drawing;
+    Pixels pixels;
+    win32::GdiplusDrawContext drawing;
 };
 
 }  // namespace
@@ -44,11 +72,7 @@ std::unique_ptr<ImageContext> CreateImageContext(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         return nullptr;
     }
-    auto image = std::make_unique<GdiplusImageContext>(width, height);
-    if (!image->usable()) {
-        return nullptr;
-    }
-    return image;
+    return std::make_unique<GdiplusImageContext>(width, height);
 }
 
 }  // namespace platform
