@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "tools/host/exit_codes.h"
 #include "tools/host/png_writer.h"
@@ -18,6 +19,20 @@ namespace {
 // The editor's frames a second, which the picture's history follows.
 constexpr double kFramesPerSecond = 30;
 constexpr int kEditorSize = 400;
+
+// A host makes, starts, stops and paints its instances on its one main
+// thread and runs their audio on others: the jobs take turns at the first,
+// as the plug-in's state shared by its instances expects, while their audio
+// runs at once.
+std::mutex& MainThreadTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
+std::vector<unsigned char> PaintEditor(TestHost& host) {
+    const std::lock_guard<std::mutex> turn(MainThreadTurn());
+    return host.renderEditor(kEditorSize, kEditorSize);
+}
 
 // The first frame of editor frame `index`: editor frames start at whole
 // audio frames, whatever the block size.
@@ -139,7 +154,7 @@ void Player::paintDueFrame() {
     if (job_.picture.empty() ||
         result_.framesRead < EditorFrameStart(paintedFrames_ + 1, input_.sampleRate()))
         return;
-    picture_ = host_.renderEditor(kEditorSize, kEditorSize);
+    picture_ = PaintEditor(host_);
     ++paintedFrames_;
 }
 
@@ -161,7 +176,7 @@ void DescribeInput(const AudioFileReader& input, FileAnalysis& result) {
 // at its end); false with the result's error set when it cannot be had.
 bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
     std::vector<unsigned char> picture = player.picture();
-    if (picture.empty()) picture = host.renderEditor(kEditorSize, kEditorSize);
+    if (picture.empty()) picture = PaintEditor(host);
     if (picture.empty()) {
         result.exitCode = kPluginFailedExit;
         result.error = result.job.picture + ": the plug-in painted no picture";
@@ -201,10 +216,16 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
             return;
         }
     }
-    host.startLikeARealHost(static_cast<float>(input.sampleRate()), options.block);
+    {
+        const std::lock_guard<std::mutex> turn(MainThreadTurn());
+        host.startLikeARealHost(static_cast<float>(input.sampleRate()), options.block);
+    }
     Player player(host, input, output.get(), envelope.get(), job, options, result);
     const bool played = result.doublePrecision ? player.play<double>() : player.play<float>();
-    host.suspend();
+    {
+        const std::lock_guard<std::mutex> turn(MainThreadTurn());
+        host.suspend();
+    }
     if (!played) return;
     if (!job.picture.empty() && !WritePicture(host, player, result)) return;
     if (envelope != nullptr && !WritePlot(*envelope, options, result)) return;
@@ -244,6 +265,7 @@ FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const File
     }
     DescribeInput(input, result);
     result.doublePrecision = UsesDoubles(input, options.precision);
+    std::unique_lock<std::mutex> turn(MainThreadTurn());
     TestHost host;
     AEffect* const effect = host.instantiate(binary, entryName);
     if (effect == nullptr || effect->magic != kEffectMagic) {
@@ -251,7 +273,9 @@ FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const File
         result.error = binary.path() + ": " + entryName + " gave no effect for " + job.input;
         return result;
     }
+    turn.unlock();
     Run(host, input, options, result);
+    turn.lock();
     host.close();
     return result;
 }
