@@ -16,16 +16,19 @@ if [ "${1:-}" = --windows ]; then
   source_dir=$(bash scripts/benchmark-source.sh)
   cmake -S . -B build/bench-windows "${options[@]}" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMV_BENCHMARK_SOURCE_DIR="$source_dir"
-  cmake --build build/bench-windows --target process_bench frame_bench analysis_bench
+  cmake --build build/bench-windows --target process_bench frame_bench analysis_bench editor_cpu_bench
   MV_RUN_TIMEOUT=600 scripts/wine-run.sh build/bench-windows/bin/process_bench.exe "$@"
   MV_RUN_TIMEOUT=600 scripts/wine-run.sh build/bench-windows/bin/analysis_bench.exe "$@"
   MV_RUN_TIMEOUT=600 scripts/xvfb-wine-run.sh build/bench-windows/bin/frame_bench.exe "$@"
+  MV_RUN_TIMEOUT=600 scripts/xvfb-wine-run.sh build/bench-windows/bin/editor_cpu_bench.exe "$@"
   exit
 fi
 
 cmake -S . -B build/bench "${options[@]}"
-cmake --build build/bench --target process_bench frame_bench analysis_bench plot_bench
+cmake --build build/bench --target process_bench frame_bench analysis_bench plot_bench \
+  editor_cpu_bench
 build/bench/bin/process_bench "$@"
 build/bench/bin/analysis_bench "$@"
 build/bench/bin/plot_bench "$@"
 bash scripts/xvfb-run.sh build/bench/bin/frame_bench "$@"
+bash scripts/xvfb-run.sh build/bench/bin/editor_cpu_bench "$@"

@@ -42,6 +42,11 @@ void HostWindow::destroy() {
     PumpEvents(10);
 }
 
+void HostWindow::setShown(bool shown) {
+    if (handle_ == nullptr) return;
+    ShowWindow(Hwnd(handle_), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
 std::vector<void*> HostWindow::children() const {
     std::vector<void*> found;
     if (handle_ == nullptr) return found;
@@ -60,8 +65,10 @@ void PumpEvents(int milliseconds) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-        if (GetTickCount() - start >= static_cast<DWORD>(milliseconds)) return;
-        Sleep(2);
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= static_cast<DWORD>(milliseconds)) return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(milliseconds) - waited,
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 

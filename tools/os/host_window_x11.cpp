@@ -3,6 +3,7 @@
 #include "tools/os/host_window_x11.h"
 
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <chrono>
 #include <thread>
@@ -97,6 +98,17 @@ void HostWindow::destroy() {
     handle_ = nullptr;
 }
 
+void HostWindow::setShown(bool shown) {
+    if (handle_ == nullptr) return;
+    Display* const display = HostDisplay();
+    if (shown) {
+        XMapWindow(display, WindowId(handle_));
+    } else {
+        XUnmapWindow(display, WindowId(handle_));
+    }
+    XFlush(display);
+}
+
 std::vector<void*> HostWindow::children() const {
     std::vector<void*> found;
     if (handle_ == nullptr) return found;
@@ -119,8 +131,15 @@ void PumpEvents(int milliseconds) {
             XEvent event;
             XNextEvent(display, &event);
         }
-        if (std::chrono::steady_clock::now() >= end) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        if (display == nullptr) {
+            std::this_thread::sleep_for(left);
+        } else {
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, static_cast<int>(left.count()));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <time.h>
 
 #include <cstdio>
 
@@ -33,6 +34,14 @@ int ThreadCount() {
     }
     std::fclose(status);
     return threads;
+}
+
+double ProcessCpuSeconds() {
+    timespec used{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) {
+        return -1;
+    }
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
 }  // namespace mv::host

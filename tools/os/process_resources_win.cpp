@@ -84,4 +84,16 @@ int ThreadCount() {
     return count;
 }
 
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        return -1;
+    }
+    auto ticks = [](const FILETIME& time) {  // of 100 ns
+        return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 |
+                                   time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) * 1e-7;
+}
+
 }  // namespace mv::host
