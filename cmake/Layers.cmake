@@ -9,7 +9,8 @@
 #   FOLDERS       the layer's folders; its sources see all of them.
 #   USES          the layers its sources may use, linked PRIVATE: the layer
 #                 sees their headers, and the layers above it do not. A
-#                 folder of a layer gives that folder's headers alone.
+#                 folder of a layer gives that folder's headers alone (and
+#                 links its layer).
 #   HEADERS_NEED  what the layer's own headers include of other layers (a
 #                 layer, or one folder of one), passed on to every target
 #                 that sees the layer's headers. Kept to what the headers
@@ -70,7 +71,7 @@ function(mv_layer target)
       if(NOT layer)
         message(FATAL_ERROR "mv_layer(${target}): ${use} is no folder of a layer declared before")
       endif()
-      list(APPEND uses ${headers} ${layer})
+      list(APPEND uses ${headers} $<LINK_ONLY:${layer}>)
     endif()
   endforeach()
   set(needs)
