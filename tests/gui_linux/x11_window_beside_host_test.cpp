@@ -1,10 +1,17 @@
 // The built plug-in's editor beside a host's own use of Xlib: the editor's
 // window talks to the server on a connection of its own, so the host's
 // error handler sees exactly the host's errors however it sets it, and
-// what the host does to its window or its display does not end the host.
+// what the host does to its window or its display, or the server going
+// away, does not end the host.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "tests/gui_linux/x11_host_window.h"
@@ -135,6 +142,77 @@ TEST_F(EditorBesideHost, LosingItsParentOrTheHostsDisplayEndsNothingOfTheHosts) 
         EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, window.handle()), 1);
         host.dispatch(effEditClose);
     }
+}
+
+// An X server of the test's own, which picks a free display itself, for a
+// test that kills it.
+class PrivateServer {
+public:
+    PrivateServer() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char digit = 0;
+        std::string number;
+        while (pid > 0 && read(ready[0], &digit, 1) == 1 && digit != '\n') number += digit;
+        close(ready[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    ~PrivateServer() { kill(); }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    void kill() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    std::string name;  // empty when it did not start
+
+private:
+    pid_t pid = -1;
+};
+
+// The X server goes away with the editor open on it; the host had let go of
+// the server before (its window kept there), so the editor's connection is
+// the only one lost.
+TEST_F(EditorBesideHost, TheServerGoneEndsNothingOfTheHosts) {
+    PrivateServer server;
+    ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
+    Display* display = XOpenDisplay(server.name.c_str());
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 400, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSetCloseDownMode(display, RetainPermanent);
+    XCloseDisplay(display);
+
+    // The plug-in connects to the display the host's window is on.
+    const std::string hostDisplay = std::getenv("DISPLAY");
+    setenv("DISPLAY", server.name.c_str(), 1);
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, mv::host::WindowHandle(parent)), 1);
+    setenv("DISPLAY", hostDisplay.c_str(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.kill();
+    for (int turn = 0; turn < 20; ++turn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        host.dispatch(effEditIdle);
+    }
+    host.dispatch(effEditClose);
+
+    mv::host::HostWindow window(mv::test::kHostLeft, mv::test::kHostTop, 400, 400);
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, window.handle()), 1);
+    host.dispatch(effEditClose);
 }
 
 }  // namespace
