@@ -289,19 +289,35 @@ std::vector<short> ReadWithSndfile(const std::string& path, int& format) {
     return samples;
 }
 
-TEST(FileThroughPluginSndfile, FlacAndAiffComeOutInTheirOwnFormat) {
-    for (const auto& [name, format] :
-         {std::pair{"known.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-          std::pair{"known.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}}) {
-        const std::vector<short> written = WriteWithSndfile(name, format);
-        const std::string output = std::string("out-") + name;
-        const HostRun run = RunHost(std::string("--input ") + name + " --output " + output);
+// The output's format follows its extension: the input's own when it names
+// the input's container, else that of the extension with the same samples.
+TEST(FileThroughPluginSndfile, OutputsComeOutInTheFormatOfTheirExtension) {
+    const struct {
+        const char* input;
+        int inputFormat;
+        const char* output;
+        int outputFormat;
+    } cases[] = {
+        {"known.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out-known.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"known.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "out-known.aif",
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"known-sf.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out-known.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"known-sf.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out-known.AIFF",
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"known.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out-known.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const auto& c : cases) {
+        const std::vector<short> written = WriteWithSndfile(c.input, c.inputFormat);
+        const HostRun run = RunHost(std::string(c.input) + " --output " + c.output);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("left:  largest slew 0.50000 at frame 4410"), std::string::npos)
             << run.out;
         int outputFormat = 0;
-        EXPECT_EQ(ReadWithSndfile(output, outputFormat), written) << name;
-        EXPECT_EQ(outputFormat, format) << name;
+        EXPECT_EQ(ReadWithSndfile(c.output, outputFormat), written) << c.output;
+        EXPECT_EQ(outputFormat, c.outputFormat) << c.input << " to " << c.output;
     }
 }
 #endif
@@ -548,12 +564,17 @@ TEST(FileThroughPluginNames, TakeCharactersOutsideTheCodePage) {
     std::ofstream(input, std::ios::binary)
         << WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
     fs::remove(fs::u8path(name + "-out.wav"));
-    const HostRun run =
-        RunHost(name + ".wav --output " + name + "-out.wav --render " + name + ".png");
+    fs::remove(fs::u8path(name + ".png"));
+    fs::copy_file(MV_PLUGIN_FILE_NAME, fs::u8path(name + ".dll"),
+                  fs::copy_options::overwrite_existing);
+    const HostRun run = RunHost(name + ".wav --output " + name + "-out.wav --render " + name +
+                                    ".png --plot " + name + "-plot.png",
+                                (name + ".dll").c_str());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("input:  " + name + ".wav: WAV"), std::string::npos) << run.out;
     EXPECT_TRUE(fs::exists(fs::u8path(name + "-out.wav")));
     EXPECT_TRUE(fs::exists(fs::u8path(name + ".png")));
+    EXPECT_TRUE(fs::exists(fs::u8path(name + "-plot.png")));
 }
 #else
 // A run stopped by SIGTERM or Ctrl-C leaves no partial output behind.
