@@ -565,8 +565,8 @@ TEST(FileThroughPluginNames, TakeCharactersOutsideTheCodePage) {
         << WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
     fs::remove(fs::u8path(name + "-out.wav"));
     fs::remove(fs::u8path(name + ".png"));
-    fs::copy_file(MV_PLUGIN_FILE_NAME, fs::u8path(name + ".dll"),
-                  fs::copy_options::overwrite_existing);
+    fs::remove(fs::u8path(name + ".dll"));
+    fs::copy_file(MV_PLUGIN_FILE_NAME, fs::u8path(name + ".dll"));
     const HostRun run = RunHost(name + ".wav --output " + name + "-out.wav --render " + name +
                                     ".png --plot " + name + "-plot.png",
                                 (name + ".dll").c_str());
