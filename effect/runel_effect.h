@@ -6,6 +6,8 @@
 #include "effect/shared_value.h"
 #include "runtime/runel.h"
 
+struct StereoSlews;
+
 class TRunelEffect final : public TRunel {
 public:
     TRunelEffect() = default;
@@ -78,8 +80,7 @@ private:
     // What the audio routines run: DoSample per frame, or for stereo blocks
     // the same measurement over the whole block.
     class SampleSection;
-    template <typename Sample>
-    void MeasureStereoBlock(const StereoBlock<Sample>& block);
+    void TakeBlockSlews(const StereoSlews& slews, std::int32_t frames);
 
     void ClearVariables();
     void FetchHostValues();

@@ -2,15 +2,20 @@
 // frame by frame: over random blocks full of awkward values, and over every
 // way a host may share buffers between inputs and outputs, both leave the
 // same state, hand the same peaks to the history steps taken between
-// blocks, and the buffers end as the per-frame routine leaves them.
+// blocks, and the buffers end as the per-frame routine leaves them. Each
+// vector step, the plain one too where SSE2 is the native one, measures
+// blocks of every length, alignment and edge value as the sample section.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "effect/block_measurement.h"
+#include "effect/double_lanes.h"
 #include "effect_probe.h"
 
 namespace {
@@ -235,7 +240,129 @@ void CompareUnderEveryAliasing() {
     }
 }
 
+// The sample section over one block, from the given last samples and no
+// peak, as the frames leave the channels.
+StereoSlews MeasurePerFrame(TRunelEffect& effect, const std::vector<double>& left,
+                            const std::vector<double>& right, double lastLeft, double lastRight) {
+    effect.LastLeft = lastLeft;
+    effect.LastRight = lastRight;
+    effect.PeakLeft.Take();
+    effect.PeakRight.Take();
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        effect.SampleAt(0) = left[i];
+        effect.SampleAt(1) = right[i];
+        effect.DoSample();
+    }
+    return {{effect.SlewLeft, effect.PeakLeft, effect.LastLeft},
+            {effect.SlewRight, effect.PeakRight, effect.LastRight}};
+}
+
+void ExpectSameSlews(const ChannelSlews& path, const ChannelSlews& perFrame) {
+    EXPECT_EQ(Bits(path.slew), Bits(perFrame.slew)) << path.slew << " against " << perFrame.slew;
+    EXPECT_EQ(Bits(path.peak), Bits(perFrame.peak)) << path.peak << " against " << perFrame.peak;
+    EXPECT_EQ(Bits(path.last), Bits(perFrame.last)) << path.last << " against " << perFrame.last;
+}
+
+// Where a block's edge values go: one value, or the largest float followed
+// by the lowest, whose difference overflows.
+template <typename T>
+struct Edge {
+    T value;
+    bool thenLowest;
+};
+
+template <typename T>
+std::vector<Edge<T>> EdgeValues() {
+    using Limits = std::numeric_limits<T>;
+    return {{Limits::quiet_NaN(), false},
+            {-Limits::quiet_NaN(), false},
+            {Limits::signaling_NaN(), false},
+            {Limits::infinity(), false},
+            {-Limits::infinity(), false},
+            {Limits::max(), false},
+            {Limits::max(), true},
+            {Limits::denorm_min(), false},
+            {T(-0.0), false},
+            {T(2), false}};
+}
+
+// Each frame of short blocks, and the first, quad-edge and last frames of
+// a long one.
+std::vector<int> EdgePositions(int frames) {
+    std::vector<int> positions;
+    for (int i = 0; i < frames; ++i) {
+        if (frames <= 17 || i < 5 || i == frames / 2 || i >= frames - 5) {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
+template <typename Lanes, typename T>
+void CompareOverEdgeTables() {
+    EffectInstance reference;
+    reference.resume();
+    for (int frames : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 1027}) {
+        for (int alignment = 0; alignment < 4; ++alignment) {
+            for (const Edge<T>& edge : EdgeValues<T>()) {
+                for (int channel = 0; channel < 2; ++channel) {
+                    for (int at : EdgePositions(frames)) {
+                        SCOPED_TRACE(testing::Message()
+                                     << frames << " frames from sample " << alignment << ", "
+                                     << edge.value << (edge.thenLowest ? " then lowest" : "")
+                                     << " at frame " << at << " of channel " << channel);
+                        std::vector<T> in[2], out[2];
+                        for (int c = 0; c < 2; ++c) {
+                            in[c].resize(alignment + frames);
+                            out[c].resize(alignment + frames);
+                            for (int i = 0; i < frames; ++i) {
+                                in[c][alignment + i] = T(0.4 * std::sin(0.05 * i + c));
+                            }
+                        }
+                        in[channel][alignment + at] = edge.value;
+                        if (edge.thenLowest && at + 1 < frames) {
+                            in[channel][alignment + at + 1] = std::numeric_limits<T>::lowest();
+                        }
+                        const std::vector<double> widened[2] = {
+                            {in[0].begin() + alignment, in[0].end()},
+                            {in[1].begin() + alignment, in[1].end()}};
+
+                        const StereoBlock<T> block{
+                            in[0].data() + alignment, in[1].data() + alignment,
+                            out[0].data() + alignment, out[1].data() + alignment, frames};
+                        const StereoSlews path = MeasureStereoSlews<Lanes>(block, 0.25, -0.5);
+                        const StereoSlews perFrame =
+                            MeasurePerFrame(reference.effect(), widened[0], widened[1], 0.25, -0.5);
+                        ExpectSameSlews(path.left, perFrame.left);
+                        ExpectSameSlews(path.right, perFrame.right);
+                        for (int c = 0; c < 2; ++c) {
+                            for (int i = alignment; i < alignment + frames; ++i) {
+                                ASSERT_EQ(Bits(out[c][i]), Bits(in[c][i])) << "frame " << i;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+template <typename Lanes>
+class BlockMeasurementPath : public testing::Test {};
+
+#if defined(__SSE2__)
+using VectorSteps = testing::Types<PortableLanes, Sse2Lanes>;
+#else
+using VectorSteps = testing::Types<PortableLanes>;
+#endif
+TYPED_TEST_SUITE(BlockMeasurementPath, VectorSteps);
+
 }  // namespace
+
+TYPED_TEST(BlockMeasurementPath, MatchesTheSampleSectionOverLengthsAlignmentsAndEdgeValues) {
+    CompareOverEdgeTables<TypeParam, float>();
+    CompareOverEdgeTables<TypeParam, double>();
+}
 
 TEST(BlockMeasurement, MatchesTheSampleSectionUnderEveryAliasingOfTheBuffers) {
     CompareUnderEveryAliasing<float>();
