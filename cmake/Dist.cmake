@@ -1,5 +1,5 @@
 # mv_copy_to_dist(<target>): after each build of <target>, copies its file to
-# dist/<linux|windows>/ in the source tree, where users and the checks find
+# dist/<linux|linux-arm64|windows>/ in the source tree, where users and the checks find
 # the plug-in. Sanitizer builds turn it off so they never replace it.
 include_guard(GLOBAL)
 

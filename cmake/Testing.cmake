@@ -12,17 +12,20 @@
 #   NEEDS_PLUGIN   builds the plug-in first; it lies beside the test, and its
 #                  file name is given as the string MV_PLUGIN_FILE_NAME.
 #   NEEDS_DISPLAY  runs the test under a private Xvfb (through wine in the
-#                  windows build). Other tests get no X display at all.
+#                  windows build, qemu-user in the linux-arm64 one). Other
+#                  tests get no X display at all.
 #   AT_16_BITS_TOO the native build runs it a second time, as <name>_16bit,
 #                  under an Xvfb of 16 bits a pixel.
-#   TIMEOUT        seconds the test may run (default 60).
+#   TIMEOUT        seconds the test may run (default 60; four times that
+#                  under qemu-user).
 include_guard(GLOBAL)
 
 get_filename_component(MV_SCRIPTS_DIR "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
 
-if(CMAKE_CROSSCOMPILING)
-  # Debian ships GoogleTest built for the build machine only: compile it from
-  # its sources with the cross compiler, static like the rest.
+if(WIN32)
+  # Debian ships GoogleTest for Linux only: compile it from its sources with
+  # the cross compiler, static like the rest. (Other processors' builds take
+  # Debian's multiarch GoogleTest of theirs.)
   set(MV_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
       "GoogleTest sources, compiled for cross builds")
   if(NOT EXISTS "${MV_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
@@ -70,19 +73,24 @@ function(mv_add_test)
   set(limit ${arg_TIMEOUT})
   if(arg_NEEDS_DISPLAY)
     list(APPEND labels display)
-    if(CMAKE_CROSSCOMPILING)
+    if(WIN32)
       set(command "${MV_SCRIPTS_DIR}/xvfb-wine-run.sh" $<TARGET_FILE:${arg_NAME}>)
     else()
-      set(command "${MV_SCRIPTS_DIR}/xvfb-run.sh" $<TARGET_FILE:${arg_NAME}>)
+      set(command "${MV_SCRIPTS_DIR}/xvfb-run.sh" ${CMAKE_CROSSCOMPILING_EMULATOR}
+                  $<TARGET_FILE:${arg_NAME}>)
     endif()
   else()
-    # A target name as the command: ctest puts the wine wrapper (the
-    # toolchain's emulator) in front of it in the windows build.
+    # A target name as the command: ctest puts the toolchain's emulator (the
+    # wine wrapper, qemu-user) in front of it in cross builds.
     set(command ${arg_NAME})
   endif()
   add_test(NAME ${arg_NAME} COMMAND ${command})
 
-  if(CMAKE_CROSSCOMPILING)
+  if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND labels emulated)
+    math(EXPR limit "${limit} * 4")
+  endif()
+  if(WIN32)
     list(APPEND labels wine)
     # The wrapper stops wine itself after MV_RUN_TIMEOUT; ctest's own limit
     # leaves room for making the prefix and waiting for the window lock.

@@ -2,9 +2,12 @@
 # Checks what the built plug-ins show a host's loader:
 #  - dist/windows/Morrowvantage.dll exports exactly VSTPluginMain, main, MAIN
 #    and imports only Windows system DLLs (no mingw runtime DLLs);
-#  - dist/linux/Morrowvantage.so exports exactly the same three names.
+#  - dist/linux/Morrowvantage.so exports exactly the same three names;
+#  - dist/linux-arm64/Morrowvantage.so is a 64-bit ARM shared object that
+#    exports exactly the same three names.
 #
-#   scripts/check-binaries.sh [windows] [linux]     (default: both)
+#   scripts/check-binaries.sh [windows] [linux] [linux-arm64]
+#                                       (default: windows and linux)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 export LC_ALL=C
@@ -46,9 +49,16 @@ check_windows() {
   fi
 }
 
+# check_linux <dist folder> <machine as readelf names it>
 check_linux() {
-  local so=dist/linux/Morrowvantage.so exports
+  local so=dist/$1/Morrowvantage.so machine exports
   [ -f "$so" ] || { fail "$so does not exist"; return; }
+  machine=$(readelf -h "$so" | sed -n 's/^ *Machine: *//p') || { fail "readelf cannot read $so"; return; }
+  if [ "$machine" = "$2" ]; then
+    pass "$so is built for $machine"
+  else
+    fail "$so is built for '$machine', expected '$2'"
+  fi
   exports=$(nm -D --defined-only "$so") || { fail "nm cannot read $so"; return; }
   exports=$(awk '{ print $NF }' <<<"$exports" | sort | xargs)
   if [ "$exports" = "$want" ]; then
@@ -63,7 +73,8 @@ targets=("$@")
 for t in "${targets[@]}"; do
   case $t in
     windows) check_windows ;;
-    linux) check_linux ;;
+    linux) check_linux linux "Advanced Micro Devices X86-64" ;;
+    linux-arm64) check_linux linux-arm64 AArch64 ;;
     *) echo "unknown target: $t" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and running need, or also what testing adds, on
-# Debian 12 / Ubuntu.
+# Installs what building and running need, or also what testing adds (the
+# arm64 cross build among it), on Debian 12 / Ubuntu.
 #
 #   scripts/setup.sh [build|test]     (default: test, both sets)
 #
@@ -28,10 +28,21 @@ test_packages=(
   ardour
 )
 
+# The linux-arm64 build and its tests under qemu-user: Debian's cross
+# compiler and the arm64 multiarch forms of the Linux build's libraries
+# (their versions must match the installed amd64 ones, which apt-get
+# upgrades with them where needed).
+arm64_packages=(
+  g++-aarch64-linux-gnu qemu-user
+  libcairo2-dev:arm64 libxcb1-dev:arm64 libxcb-shm0-dev:arm64 libx11-dev:arm64
+  libfontconfig-dev:arm64 libpng-dev:arm64 libsndfile1-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libxtst-dev:arm64
+)
+
 set_name=${1:-test}
 case $set_name in
   build) packages=("${build_packages[@]}") ;;
-  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}" "${arm64_packages[@]}") ;;
   *) echo "usage: scripts/setup.sh [build|test]" >&2; exit 2 ;;
 esac
 
@@ -44,13 +55,24 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+add_arm64=
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  add_arm64=1
+fi
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages for the $set_name set: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install -y ${missing[*]}" >&2
+  if [ -n "$add_arm64" ]; then
+    echo "Install them with: sudo dpkg --add-architecture arm64 && sudo apt-get update &&" \
+      "sudo apt-get install -y ${missing[*]}" >&2
+  else
+    echo "Install them with: sudo apt-get install -y ${missing[*]}" >&2
+  fi
   exit 1
 fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+[ -z "$add_arm64" ] || dpkg --add-architecture arm64
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, the Windows build
-# under wine, the native build under AddressSanitizer and UBSan, the thread
+# under wine, the 64-bit ARM build's unit, GUI-contract and lifecycle tests
+# under qemu-user, the native build under AddressSanitizer and UBSan, the thread
 # stress test under ThreadSanitizer, the fuzz targets, the check of
 # the plug-ins' exports and imports, a scan by Ardour's plug-in scanner and
 # the checks that every C++ file is formatted as .clang-format says and
@@ -8,14 +9,15 @@
 # Goes on after a failure, prints a summary, and exits non-zero if anything
 # failed.
 #
-#   scripts/test.sh [preset...]     (default: linux windows linux-asan linux-tsan fuzz;
+#   scripts/test.sh [preset...]     (default: linux windows linux-arm64 linux-asan linux-tsan fuzz;
+#                                    linux-arm64 runs the unit, GUI-contract and lifecycle tests only,
 #                                    linux-tsan builds and runs the thread stress test only,
 #                                    fuzz runs each fuzz target for 30 s from its seeds)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-asan linux-tsan fuzz)
+[ ${#presets[@]} -gt 0 ] || presets=(linux windows linux-arm64 linux-asan linux-tsan fuzz)
 
 bash scripts/setup.sh test || { echo "scripts/setup.sh failed" >&2; exit 1; }
 
@@ -61,7 +63,7 @@ for p in "${presets[@]}"; do
 done
 
 # The checks of the shipped binaries, for the plug-ins built in this run.
-for platform in linux windows; do
+for platform in linux windows linux-arm64; do
   if [[ $built == *" $platform "* ]]; then
     step "exports and imports $platform" scripts/check-binaries.sh "$platform"
   elif [[ " ${presets[*]} " == *" $platform "* ]]; then

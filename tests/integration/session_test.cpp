@@ -1,7 +1,9 @@
 // What the host hears from the plug-in over its life, and the audio it gets
 // back.
 
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -16,9 +18,36 @@
 namespace mv::test {
 namespace {
 
-// The processor's control bits that many hosts set while they process.
-constexpr unsigned kFlushToZero = 0x8000;
-constexpr unsigned kDenormalsAreZero = 0x0040;
+// The processor's flush-to-zero mode, which many hosts set while they
+// process (with denormals read as zero on x86), if asked for, for the life
+// of the object.
+class FlushingDenormals {
+public:
+#if defined(__SSE__)
+    explicit FlushingDenormals(bool on) : saved(_mm_getcsr()) {
+        if (on) _mm_setcsr(saved | kFlushToZero | kDenormalsAreZero);
+    }
+    ~FlushingDenormals() {
+        _mm_setcsr(saved);
+    }
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    unsigned saved;
+#elif defined(__aarch64__)
+    explicit FlushingDenormals(bool on) : saved(__builtin_aarch64_get_fpcr()) {
+        if (on) __builtin_aarch64_set_fpcr(saved | kFlushToZero);
+    }
+    ~FlushingDenormals() {
+        __builtin_aarch64_set_fpcr(saved);
+    }
+
+private:
+    static constexpr unsigned kFlushToZero = 1u << 24;
+    unsigned saved;
+#endif
+};
 
 void ExpectOnlyQueries(const std::vector<host::HostRequest>& requests, const char* when) {
     for (const host::HostRequest& r : requests)
@@ -109,13 +138,13 @@ protected:
             FillSignal(in, block * frames);
             FillSignal(expected, block * frames);
             host::ChannelBuffers<T>& target = c.inPlace ? in : out;
-            const unsigned hostControl = _mm_getcsr();
-            if (c.flushDenormals) _mm_setcsr(hostControl | kFlushToZero | kDenormalsAreZero);
-            if constexpr (std::is_same_v<T, double>)
-                host.processDouble(in.data(), target.data(), frames);
-            else
-                host.processFloat(in.data(), target.data(), frames);
-            _mm_setcsr(hostControl);
+            {
+                const FlushingDenormals flushing(c.flushDenormals);
+                if constexpr (std::is_same_v<T, double>)
+                    host.processDouble(in.data(), target.data(), frames);
+                else
+                    host.processFloat(in.data(), target.data(), frames);
+            }
             ASSERT_TRUE(SameBits(target, expected)) << c.name << ", block " << block;
         }
     }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "tools/host/plugin_binary.h"
@@ -47,8 +48,18 @@ struct Measure {
     long long windowLimit;  // the most the least-grown window may grow
 };
 
+// Under qemu-user the process's private pages are the emulator's as well,
+// whose own heap grows with the code it translates (about 4 KiB a life
+// here, in its heap, none in the plug-in's pages): they are shown but not
+// checked, and the plug-in's heap is.
+#if MV_LIFECYCLE_EMULATED
+constexpr long long kPrivateLimit = std::numeric_limits<long long>::max();
+#else
+constexpr long long kPrivateLimit = 32 * 1024;
+#endif
+
 const Measure kMeasures[] = {
-    {"private", mv::host::PrivateBytes, 32 * 1024},
+    {"private", mv::host::PrivateBytes, kPrivateLimit},
     {"heap in use", mv::host::HeapBytesInUse, 16 * 1024},
 };
 constexpr std::size_t kMeasureCount = std::size(kMeasures);
