@@ -359,6 +359,7 @@ void MakeBadCaseFolder(const std::string& folder) {
     WriteFile(folder + "/text.wav", "This is a text file, not audio.\n");
     WriteFile(folder + "/three.wav", WavBytes(format, 3, 44100, KnownSignal(format, 3, 44100)));
     WriteFile(folder + "/not-a-plugin.bin", "This is a text file, not a plug-in.\n");
+    fs::copy_file(MV_PLUGIN_FILE_NAME, folder + "/the-plugin.bin");
 #ifndef _WIN32
     WriteFile(folder + "/target.wav", "what the link points to\n");
     fs::create_symlink("target.wav", folder + "/link.wav");
@@ -413,6 +414,8 @@ const BadCase kBadCases[] = {
     {"output_dir_missing", "{F}/good.wav --output-dir {F}/no-such", "{F}/no-such"},
     {"output_read_only", "{F}/good.wav --output {F}/readonly.wav", "read-only"},
     {"output_is_input", "--input {F}/good.wav --output {F}/good.wav", "input"},
+    {"output_is_the_plugin", "{F}/good.wav --render {F}/the-plugin.bin", "the plug-in",
+     "{F}/the-plugin.bin"},
     {"output_dir_is_inputs_folder", "{F}/good.wav --output-dir {F}", "input"},
     {"output_is_a_folder", "{F}/good.wav --output {F}/sub", "folder"},
     {"one_path_two_outputs", "{F}/good.wav --output {F}/out.wav --render {F}/out.wav",

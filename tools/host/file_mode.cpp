@@ -95,7 +95,7 @@ int RunFiles(PluginBinary& binary, const char* entryName, const HostOptions& opt
         if (!problem.empty()) return Fail(problem);
     }
     const std::vector<FileJob> jobs = JobsOf(options);
-    const std::string problem = FirstPathProblem(jobs, {options.reportFile});
+    const std::string problem = FirstPathProblem(jobs, {options.reportFile}, binary.path());
     if (!problem.empty()) return Fail(problem);
 
     RemoveFilesOnInterrupt();
@@ -103,13 +103,15 @@ int RunFiles(PluginBinary& binary, const char* entryName, const HostOptions& opt
     analysis.progress =
         !options.quiet && StderrIsTerminal() && (options.jobs == 1 || jobs.size() == 1);
     const bool summaries = !options.report || !options.reportFile.empty();
+    size_t printed = 0;
     const std::vector<FileAnalysis> analyses =
         RunBatch(binary, entryName, jobs, options.jobs, analysis, [&](const FileAnalysis& done) {
             if (!done.warning.empty())
                 std::fprintf(stderr, "mvhost: %s: warning: %s\n", done.job.input.c_str(),
                              done.warning.c_str());
             if (done.exitCode != 0) std::fprintf(stderr, "mvhost: %s\n", done.error.c_str());
-            if (summaries && done.exitCode == 0) std::fputs(SummaryText(done).c_str(), stdout);
+            if (summaries && done.exitCode == 0)
+                std::printf("%s%s", printed++ > 0 ? "\n" : "", SummaryText(done).c_str());
             std::fflush(stdout);
         });
     if (options.report && !WriteReport(analyses, options)) return kBadInputExit;

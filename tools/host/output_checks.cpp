@@ -26,15 +26,17 @@ std::string ExistingProblem(const std::string& path) {
            "files only";
 }
 
-std::string OutputProblem(const std::string& path, const std::vector<FileJob>& jobs,
+std::string OutputProblem(const std::string& path, const std::vector<std::string>& reads,
                           const std::vector<std::string>& earlierOutputs) {
     std::string problem = ExistingProblem(path);
     if (!problem.empty()) return problem;
     if (!IsWritableFolder(FolderOf(path)))
         return path + ": the folder " + FolderOf(path) + " does not exist or cannot be written";
-    for (const FileJob& job : jobs)
-        if (path == job.input || SameFile(path, job.input))
-            return path + ": is an input of this run; mvhost does not write over its input";
+    for (const std::string& read : reads)
+        if (path == read || SameFile(path, read))
+            return path +
+                   ": is read by this run (an input or the plug-in); mvhost does not "
+                   "write over what it reads";
     for (const std::string& earlier : earlierOutputs)
         if (path == earlier || SameFile(path, earlier))
             return path + ": named for two outputs of this run";
@@ -62,14 +64,17 @@ std::string AudioFormatProblem(const FileJob& job) {
 }  // namespace
 
 std::string FirstPathProblem(const std::vector<FileJob>& jobs,
-                             const std::vector<std::string>& otherOutputs) {
+                             const std::vector<std::string>& otherOutputs,
+                             const std::string& plugin) {
+    std::vector<std::string> reads = {plugin};
     for (const FileJob& job : jobs) {
         const std::string problem = InputProblem(job.input);
         if (!problem.empty()) return problem;
+        reads.push_back(job.input);
     }
     std::vector<std::string> checked;
     for (const std::string& output : OutputsOf(jobs, otherOutputs)) {
-        const std::string problem = OutputProblem(output, jobs, checked);
+        const std::string problem = OutputProblem(output, reads, checked);
         if (!problem.empty()) return problem;
         checked.push_back(output);
     }

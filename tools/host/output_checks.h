@@ -13,9 +13,11 @@ namespace mv::host {
 // error line ("PATH: why"); empty when every input can be read and every
 // output (each job's audio and picture, and `otherOutputs`) may be written:
 // its folder exists, and what is at the path now, if anything, is a regular
-// file that is writable, not an input, and not named for another output.
+// file that is writable, neither an input nor the plug-in file, and not
+// named for another output.
 std::string FirstPathProblem(const std::vector<FileJob>& jobs,
-                             const std::vector<std::string>& otherOutputs);
+                             const std::vector<std::string>& otherOutputs,
+                             const std::string& plugin);
 
 // Why a folder given for outputs cannot take them; empty if it can.
 std::string OutputFolderProblem(const std::string& folder);
