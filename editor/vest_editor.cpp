@@ -50,6 +50,9 @@ CVeSTEditor::~CVeSTEditor() {
 }
 
 bool CVeSTEditor::open(void* parentWindow) {
+    // An open frame goes first, before the lock, which its window's thread
+    // may need to close it.
+    close();
     // The frame comes and goes under the control lock: the frame's timer,
     // a paint or a render request on another thread sees it whole or not.
     auto lock = client->lockControl();
@@ -97,6 +100,17 @@ bool CVeSTEditor::openFrame(void* parentWindow) {
 }
 
 void CVeSTEditor::close() {
+    // Only the thread of the frame's window may destroy it: from another
+    // thread the close is handed to that one, without the lock held here,
+    // since a paint there may be waiting for it. When that thread does not
+    // take it in time the close is done here and the window left to it.
+    if (frame && frame->runOnWindowThread([this] { closeHere(); })) {
+        return;
+    }
+    closeHere();
+}
+
+void CVeSTEditor::closeHere() {
     auto lock = client->lockControl();
     closeFrame();
 }

@@ -52,6 +52,8 @@ public:
 
 private:
     bool openFrame(void* parentWindow);
+    // close on this thread.
+    void closeHere();
     void closeFrame();
     // The idle work, the control lock held: the frame timer's due time.
     std::int32_t runIdle();

@@ -43,6 +43,14 @@ void CFrame::startTimer() {
     }
 }
 
+bool CFrame::runOnWindowThread(const std::function<void()>& work) {
+    if (!window) {
+        work();
+        return true;
+    }
+    return window->runOnOwnThread(work);
+}
+
 platform::TimerTurn CFrame::timerTurn() {
     return editor->timerIdle();
 }

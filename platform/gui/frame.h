@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/gui/editor_interface.h"
@@ -31,6 +32,9 @@ public:
     // Gives the editor timer turns (VSTGUIEditorInterface::timerIdle) until
     // the frame goes; nothing without a window.
     void startTimer();
+    // Runs work where the window may be destroyed (platform::Window), here
+    // when there is no window; false when the window's thread did not take it.
+    bool runOnWindowThread(const std::function<void()>& work);
 
     // Paints the frame as a window would, into straight RGBA rows stride
     // bytes apart; false when it cannot.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,14 @@ public:
     virtual void stopTimer() = 0;
     // The system's handle: an HWND, or an X11 Window id.
     virtual void* handle() const = 0;
+    // Runs work on the thread the window belongs to, which alone may destroy
+    // it, waiting a bounded time; false when that thread did not take the
+    // work in time, which then never runs there. A window that any thread
+    // may destroy runs it on the calling thread.
+    virtual bool runOnOwnThread(const std::function<void()>& work) {
+        work();
+        return true;
+    }
 };
 
 // A child window of parent, at its top-left corner; null when parent is not

@@ -9,7 +9,7 @@
 namespace mv::test {
 
 // Counts the WM_PAINT messages a window receives, and the time their
-// handling takes, by subclassing it.
+// handling takes, and its timer's messages, by subclassing it.
 class PaintCounter {
 public:
     explicit PaintCounter(HWND window) : window(window) {
@@ -27,6 +27,7 @@ public:
     PaintCounter& operator=(const PaintCounter&) = delete;
 
     int paints() const { return count; }
+    int timerMessages() const { return timers; }
     double millisecondsPainting() const { return painting.count(); }
 
 private:
@@ -42,6 +43,9 @@ private:
             self->painting += std::chrono::steady_clock::now() - start;
             return result;
         }
+        if (message == WM_TIMER) {
+            ++self->timers;
+        }
         if (message == WM_NCDESTROY) {
             // The window goes: hand it back before its last message.
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
@@ -53,6 +57,7 @@ private:
     HWND window;
     WNDPROC original = nullptr;
     int count = 0;
+    int timers = 0;
     std::chrono::duration<double, std::milli> painting{0};
 };
 

@@ -3,16 +3,21 @@
 // window; mouse
 // messages go to the frame, with the mouse captured during a handled press.
 // Its timer is a window timer, set anew at each turn for the client's next
-// one; WM_TIMER comes on the window's own thread.
+// one; WM_TIMER comes on the window's own thread, which alone may destroy
+// the window: another thread hands that over, with a bound.
 #include <windows.h>
 
 #include <mmsystem.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/gui/platform_window.h"
 #include "platform/gui/win32/gdiplus_context.h"
@@ -23,41 +28,119 @@ namespace platform {
 
 namespace {
 
-constexpr char kClassName[] = "MorrowvantageEditorFrame";
-
-// The window class of this module, registered while any window of it exists.
-platform::Mutex classMutex;
-int classUsers = 0;
-
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-bool AcquireClass(HMODULE module) {
-    std::lock_guard<std::mutex> lock(classMutex);
-    if (classUsers == 0) {
+// The window class of this module: registered with the first window and kept
+// until the module unloads (this object goes then), so that a window left to
+// a thread that could not destroy it never stands in the way of the next.
+class FrameClass {
+public:
+    ~FrameClass() {
+        if (!name.empty()) {
+            UnregisterClassA(name.c_str(), module);
+        }
+    }
+
+    // The class's name; empty when it cannot be registered.
+    const char* acquire(HMODULE owner) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (int attempt = 1; name.empty() && attempt <= kNames; ++attempt) {
+            std::string candidate = "MorrowvantageEditorFrame";
+            if (attempt > 1) {
+                candidate += " " + std::to_string(attempt);
+            }
+            if (registerAs(candidate, owner)) {
+                name = candidate;
+                module = owner;
+            }
+        }
+        return name.empty() ? nullptr : name.c_str();
+    }
+
+private:
+    static constexpr int kNames = 8;
+
+    static bool registerAs(const std::string& candidate, HMODULE owner) {
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = FrameProcedure;
-        windowClass.hInstance = module;
+        windowClass.hInstance = owner;
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kClassName;
-        if (!RegisterClassExA(&windowClass)) {
-            // Left behind by an earlier load of this library, whose window
-            // procedure may no longer be where it was.
-            if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS ||
-                !UnregisterClassA(kClassName, module) || !RegisterClassExA(&windowClass)) {
-                return false;
-            }
+        windowClass.lpszClassName = candidate.c_str();
+        if (RegisterClassExA(&windowClass)) {
+            return true;
         }
+        // Left by an earlier load of this library at the same address, whose
+        // window procedure may no longer be there; while a window of it
+        // remains, the next name is tried.
+        return GetLastError() == ERROR_CLASS_ALREADY_EXISTS &&
+               UnregisterClassA(candidate.c_str(), owner) && RegisterClassExA(&windowClass);
     }
-    ++classUsers;
-    return true;
+
+    platform::Mutex mutex;
+    std::string name;
+    HMODULE module = nullptr;
+};
+
+FrameClass frameClass;
+
+// Work handed to a window's thread by a private message that carries the
+// request. A request is known while its sender waits; a message that comes
+// after the sender stopped waiting finds it gone (or another request where
+// it was, for another window) and does nothing.
+constexpr UINT kRunWorkMessage = WM_USER + 1;
+constexpr UINT kHandOffMs = 1000;
+
+struct HandedWork {
+    enum class State { Waiting, Running, Done };
+    HWND window;
+    const std::function<void()>* work;
+    State state = State::Waiting;
+};
+
+platform::Mutex handOffMutex;
+std::vector<HandedWork*> handedWork;
+
+bool Known(HandedWork* request) {
+    return std::find(handedWork.begin(), handedWork.end(), request) != handedWork.end();
 }
 
-void ReleaseClass(HMODULE module) {
-    std::lock_guard<std::mutex> lock(classMutex);
-    if (--classUsers == 0) {
-        UnregisterClassA(kClassName, module);
+// On the window's thread.
+void RunHandedWork(HWND window, HandedWork* request) {
+    {
+        std::lock_guard<std::mutex> lock(handOffMutex);
+        if (!Known(request) || request->window != window ||
+            request->state != HandedWork::State::Waiting) {
+            return;
+        }
+        request->state = HandedWork::State::Running;
     }
+    NoThrow([&] { (*request->work)(); });
+    std::lock_guard<std::mutex> lock(handOffMutex);
+    request->state = HandedWork::State::Done;
+}
+
+// SMTO_NORMAL: this thread still answers what is sent to its own windows
+// while it waits, in case the window's thread needs it meanwhile. A thread
+// that has not read its messages for some seconds is not waited for.
+bool HandOff(HWND window, const std::function<void()>& work) {
+    HandedWork request{window, &work};
+    {
+        std::lock_guard<std::mutex> lock(handOffMutex);
+        handedWork.push_back(&request);
+    }
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, kRunWorkMessage, 0, reinterpret_cast<LPARAM>(&request),
+                        SMTO_NORMAL | SMTO_ABORTIFHUNG, kHandOffMs, &ignored);
+    std::unique_lock<std::mutex> lock(handOffMutex);
+    // Taken just as the wait ended: it finishes.
+    while (request.state == HandedWork::State::Running) {
+        lock.unlock();
+        Sleep(1);
+        lock.lock();
+    }
+    handedWork.erase(std::find(handedWork.begin(), handedWork.end(), &request));
+    return request.state == HandedWork::State::Done;
 }
 
 // Button and modifier bits of a mouse message.
@@ -91,40 +174,58 @@ BITMAPINFO BufferInfo(int width, int height) {
     return info;
 }
 
-class ChildWindow : public Window {
+// The window and what its procedure uses. When another thread lets the
+// window go while its own thread handles a message of it, this outlives its
+// owner: the last message out frees it.
+class WindowCore {
 public:
-    explicit ChildWindow(WindowClient& client) : client(client), module(win32::OwnModule()) {}
+    explicit WindowCore(WindowClient& client) : client(client), module(win32::OwnModule()) {}
 
-    ~ChildWindow() override {
-        stopTimer();
-        if (window) {
-            // Nothing reaches the client from here on.
-            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            if (GetCapture() == window) {
-                ReleaseCapture();
-            }
-            DestroyWindow(window);
-            window = nullptr;
-        }
+    ~WindowCore() {
         if (buffer) {
             DeleteObject(buffer);
         }
-        if (classHeld) {
-            ReleaseClass(module);
+    }
+
+    // The owner's end: nothing reaches the client from here on. True when
+    // no message of the window is being handled, and this can go now.
+    bool letGo() {
+        stopTimer();
+        if (window) {
+            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            if (onOwnThread()) {
+                destroy();
+            } else {
+                leaveToItsThread();
+            }
         }
+        std::lock_guard<std::mutex> lock(useMutex);
+        ownerGone = true;
+        return messagesInHand == 0;
+    }
+
+    // Around each message the window procedure hands on; leave is true when
+    // the owner has gone meanwhile and this can go now.
+    void enter() {
+        std::lock_guard<std::mutex> lock(useMutex);
+        ++messagesInHand;
+    }
+    bool leave() {
+        std::lock_guard<std::mutex> lock(useMutex);
+        return --messagesInHand == 0 && ownerGone;
     }
 
     bool create(HWND parent, int width, int height) {
-        if (!session.started() || !AcquireClass(module)) {
+        const char* className = frameClass.acquire(module);
+        if (!session.started() || !className) {
             return false;
         }
-        classHeld = true;
-        CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent,
+        CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent,
                         nullptr, module, this);
         return window != nullptr;
     }
 
-    void invalidate(const CRect& area) override {
+    void invalidate(const CRect& area) {
         if (!window || area.isEmpty()) {
             return;
         }
@@ -134,39 +235,42 @@ public:
         InvalidateRect(window, &rect, FALSE);
     }
 
-    // The host's message loop delivers paints and input on Windows.
-    void idle() override {}
-
-    void startTimer() override {
+    void startTimer() {
         if (timing || !window) {
             return;
         }
-        // Window timers fire on the system's timer ticks, 15.6 ms apart
-        // unless a program asks for finer ones: a turn due in 35 ms would
-        // come after 47. One millisecond while the editor runs.
         timing = true;
-        timeBeginPeriod(1);
+        turnsAtFramePace(true);
         SetTimer(window, kTimerId, 0, nullptr);
     }
 
-    void stopTimer() override {
+    void stopTimer() {
         if (!timing) {
             return;
         }
         if (window) {
             KillTimer(window, kTimerId);
         }
-        timeEndPeriod(1);
+        turnsAtFramePace(false);
         timing = false;
     }
 
-    void* handle() const override { return window; }
+    void* handle() const { return window; }
+
+    bool runOnOwnThread(const std::function<void()>& work) {
+        if (!window || onOwnThread()) {
+            work();
+            return true;
+        }
+        return HandOff(window, work);
+    }
 
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
             case WM_ERASEBKGND:
                 return 1;  // every paint covers its area
             case WM_PAINT: {
+                resumeTurnsIfShown();
                 PAINTSTRUCT paint;
                 HDC target = BeginPaint(window, &paint);
                 if (target) {
@@ -198,8 +302,7 @@ public:
                 return 0;
             case WM_TIMER:
                 if (wParam == kTimerId && timing) {
-                    TimerTurn turn = client.timerTurn();
-                    SetTimer(window, kTimerId, static_cast<UINT>(turn.nextInMs), nullptr);
+                    turn();
                 }
                 return 0;
             default:
@@ -212,6 +315,61 @@ public:
     void adopt(HWND made) { window = made; }
 
 private:
+    bool onOwnThread() const {
+        return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+    }
+
+    void destroy() {
+        if (GetCapture() == window) {
+            ReleaseCapture();
+        }
+        DestroyWindow(window);
+    }
+
+    // Its thread did not take the close in time (it is blocked, say): from
+    // now on the window answers every message with the system's default,
+    // never this module's code, and closes itself once its thread reads
+    // its messages again. Its timer goes with it.
+    void leaveToItsThread() {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+
+    // While the window or an ancestor is hidden the client gets no turns, so
+    // its frame timer asks for no frame: the window looks again now and
+    // then, and the paint that comes when it is shown brings the turns back.
+    void turn() {
+        if (!IsWindowVisible(window)) {
+            turnsAtFramePace(false);
+            SetTimer(window, kTimerId, kHiddenTurnMs, nullptr);
+            return;
+        }
+        turnsAtFramePace(true);
+        TimerTurn next = client.timerTurn();
+        SetTimer(window, kTimerId, static_cast<UINT>(next.nextInMs), nullptr);
+    }
+
+    void resumeTurnsIfShown() {
+        if (timing && !framePace && IsWindowVisible(window)) {
+            SetTimer(window, kTimerId, 0, nullptr);
+        }
+    }
+
+    // Window timers fire on the system's timer ticks, 15.6 ms apart unless
+    // a program asks for finer ones: a turn due in 35 ms would come after
+    // 47. One millisecond while the editor's turns run at its frames' pace.
+    void turnsAtFramePace(bool fine) {
+        if (fine == framePace) {
+            return;
+        }
+        if (fine) {
+            timeBeginPeriod(1);
+        } else {
+            timeEndPeriod(1);
+        }
+        framePace = fine;
+    }
+
     LRESULT press(WPARAM wParam, LPARAM lParam) {
         if (client.mouseDown(PointOf(lParam), ButtonsOf(wParam)) == kMouseEventHandled) {
             SetCapture(window);
@@ -277,9 +435,13 @@ private:
     WindowClient& client;
     win32::GdiplusSession session;
     HMODULE module;
-    bool classHeld = false;
     static constexpr UINT_PTR kTimerId = 1;
+    static constexpr UINT kHiddenTurnMs = 250;
     bool timing = false;
+    bool framePace = false;
+    platform::Mutex useMutex;
+    int messagesInHand = 0;
+    bool ownerGone = false;
     HWND window = nullptr;
     HBITMAP buffer = nullptr;
     void* bufferBits = nullptr;
@@ -287,14 +449,46 @@ private:
     int bufferHeight = 0;
 };
 
+// What the frame owns.
+class ChildWindow : public Window {
+public:
+    explicit ChildWindow(WindowClient& client) : core(new WindowCore(client)) {}
+    ~ChildWindow() override {
+        if (core->letGo()) {
+            delete core;
+        }
+    }
+    ChildWindow(const ChildWindow&) = delete;
+    ChildWindow& operator=(const ChildWindow&) = delete;
+
+    bool create(HWND parent, int width, int height) { return core->create(parent, width, height); }
+    void invalidate(const CRect& area) override { core->invalidate(area); }
+    // The host's message loop delivers paints and input on Windows.
+    void idle() override {}
+    void startTimer() override { core->startTimer(); }
+    void stopTimer() override { core->stopTimer(); }
+    void* handle() const override { return core->handle(); }
+    bool runOnOwnThread(const std::function<void()>& work) override {
+        return core->runOnOwnThread(work);
+    }
+
+private:
+    WindowCore* core;
+};
+
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* owner = static_cast<ChildWindow*>(create->lpCreateParams);
+        auto* owner = static_cast<WindowCore*>(create->lpCreateParams);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
         owner->adopt(window);
     }
-    auto* owner = reinterpret_cast<ChildWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == kRunWorkMessage) {
+        // The work may destroy the window and its owner.
+        RunHandedWork(window, reinterpret_cast<HandedWork*>(lParam));
+        return 0;
+    }
+    auto* owner = reinterpret_cast<WindowCore*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!owner) {
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -303,7 +497,13 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         owner->forgetWindow();
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    return NoThrow<LRESULT>(0, [&] { return owner->handleMessage(message, wParam, lParam); });
+    owner->enter();
+    LRESULT result =
+        NoThrow<LRESULT>(0, [&] { return owner->handleMessage(message, wParam, lParam); });
+    if (owner->leave()) {
+        delete owner;
+    }
+    return result;
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// The built DLL's editor as hosts with more than one thread use it: closed
+// from a thread that does not own its window (the window's own thread does
+// the destruction), closed while the window's thread is blocked (the close
+// returns after a bound and the window, left to its thread, closes itself
+// later without calling into the plug-in, unloaded or not), and hidden
+// without a close (no paint until it is shown again).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "tests/gui_windows/paint_counter.h"
+#include "tools/host/plugin_binary.h"
+#include "tools/host/test_host.h"
+#include "tools/os/host_window.h"
+
+namespace {
+
+using mv::host::HostWindow;
+using mv::host::PluginBinary;
+using mv::host::PumpEvents;
+using mv::host::TestHost;
+using Clock = std::chrono::steady_clock;
+
+HWND Hwnd(void* window) {
+    return static_cast<HWND>(window);
+}
+
+HWND OnlyChild(HWND parent) {
+    HWND child = GetWindow(parent, GW_CHILD);
+    return child && !GetWindow(child, GW_HWNDNEXT) ? child : nullptr;
+}
+
+// Runs work on a thread of its own while this thread reads its messages, as
+// a host's GUI thread does while another of its threads works.
+void OnSecondThread(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        work();
+        done = true;
+    });
+    while (!done) {
+        PumpEvents(5);
+    }
+    second.join();
+}
+
+struct Instance {
+    explicit Instance(PluginBinary& binary) { instantiated = host.instantiate(binary) != nullptr; }
+    TestHost host;
+    bool instantiated = false;
+
+    bool startAndOpen(void* parent) {
+        if (!instantiated) return false;
+        host.startLikeARealHost(44100.0f, 512);
+        return host.dispatch(effEditOpen, 0, 0, parent) == 1;
+    }
+};
+
+class EditorThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.ok()) << "no window system";
+        ASSERT_TRUE(binary->loaded()) << binary->error();
+    }
+
+    int paintsIn(HWND editor, int milliseconds) {
+        mv::test::PaintCounter counter(editor);
+        PumpEvents(milliseconds);
+        return counter.paints();
+    }
+
+    // A new instance's editor opens in the host window, paints, and goes
+    // with the instance.
+    void expectANewInstancePaints() {
+        Instance fresh(*binary);
+        ASSERT_TRUE(fresh.startAndOpen(parent()));
+        HWND editor = OnlyChild(parent());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_GT(paintsIn(editor, 300), 3);
+        fresh.host.close();
+        EXPECT_EQ(OnlyChild(parent()), nullptr);
+    }
+
+    HostWindow window{0, 0, 500, 500};
+    HWND parent() const { return Hwnd(window.handle()); }
+    std::unique_ptr<PluginBinary> binary =
+        std::make_unique<PluginBinary>(mv::host::PluginBesideExecutable());
+};
+
+TEST_F(EditorThreads, ClosedFromASecondThreadThenOpenedThereAndInAnotherInstance) {
+    Instance first(*binary);
+    ASSERT_TRUE(first.startAndOpen(parent()));
+    HWND editor = OnlyChild(parent());
+    ASSERT_NE(editor, nullptr);
+    PumpEvents(100);
+
+    OnSecondThread([&] { first.host.dispatch(effEditClose); });
+    EXPECT_FALSE(IsWindow(editor)) << "the close left the window";
+    EXPECT_EQ(OnlyChild(parent()), nullptr);
+
+    // The second thread opens it again, in a window of its own thread's
+    // making, paints there and closes it.
+    int paintsOnSecondThread = -1;
+    bool gone = false;
+    OnSecondThread([&] {
+        HostWindow own(520, 0, 450, 450);
+        if (first.host.dispatch(effEditOpen, 0, 0, own.handle()) != 1) return;
+        HWND again = OnlyChild(Hwnd(own.handle()));
+        if (!again) return;
+        mv::test::PaintCounter counter(again);
+        PumpEvents(300);
+        paintsOnSecondThread = counter.paints();
+        first.host.dispatch(effEditClose);
+        gone = !IsWindow(again);
+    });
+    EXPECT_GT(paintsOnSecondThread, 3) << "-1: it did not open";
+    EXPECT_TRUE(gone);
+
+    // The first instance closed from the second thread with its editor open;
+    // another instance opens on this thread meanwhile and paints.
+    ASSERT_EQ(first.host.dispatch(effEditOpen, 0, 0, parent()), 1);
+    editor = OnlyChild(parent());
+    OnSecondThread([&] { first.host.close(); });
+    EXPECT_FALSE(IsWindow(editor));
+    expectANewInstancePaints();
+}
+
+// The window's thread (this one) blocks in a join of the closing thread, as
+// a host's GUI thread that waits for its worker does. The close returns
+// after the bound; the window stays and closes itself when this thread reads
+// its messages again. By then the instance is gone and the DLL unloaded and
+// loaded again: a message that reached the old code would crash the test.
+TEST_F(EditorThreads, ClosedWhileTheWindowThreadIsBlocked) {
+    struct Case {
+        const char* name;
+        bool wholeEffect;  // effClose with the editor open, else effEditClose
+    };
+    for (const Case& c : {Case{"effEditClose", false}, Case{"effClose", true}}) {
+        SCOPED_TRACE(c.name);
+        HWND editor = nullptr;
+        {
+            Instance blocked(*binary);
+            ASSERT_TRUE(blocked.startAndOpen(parent()));
+            editor = OnlyChild(parent());
+            ASSERT_NE(editor, nullptr);
+            PumpEvents(100);
+
+            long long closeMs = 0;
+            std::thread closer([&] {
+                const auto start = Clock::now();
+                if (c.wholeEffect) {
+                    blocked.host.close();
+                } else {
+                    blocked.host.dispatch(effEditClose);
+                }
+                closeMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                        .count();
+            });
+            closer.join();  // no message read meanwhile
+            std::printf("%s with the window's thread blocked returned after %lld ms\n", c.name,
+                        closeMs);
+            EXPECT_LT(closeMs, 5000);
+            EXPECT_TRUE(IsWindow(editor)) << "only its own thread can destroy it";
+        }
+        binary.reset();
+        binary = std::make_unique<PluginBinary>(mv::host::PluginBesideExecutable());
+        ASSERT_TRUE(binary->loaded()) << binary->error();
+
+        // Opens work while the old window still waits for its thread.
+        Instance later(*binary);
+        ASSERT_TRUE(later.startAndOpen(parent()));
+        PumpEvents(100);
+        EXPECT_FALSE(IsWindow(editor)) << "the window left behind did not close";
+        later.host.close();
+        expectANewInstancePaints();
+    }
+}
+
+// A host that hides the editor without closing it: its own window, its
+// parent or the top-level window hidden. No paint comes, no frame is asked
+// for (nothing is left to paint) and the timer looks only now and then
+// until it is shown; then frames come again. The host waits for its
+// messages and never idles the editor.
+TEST_F(EditorThreads, HiddenEditorPaintsNothingUntilShown) {
+    HWND holder = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 450, 450, parent(),
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(holder, nullptr);
+    Instance instance(*binary);
+    ASSERT_TRUE(instance.startAndOpen(holder));
+    HWND editor = OnlyChild(holder);
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* name;
+        HWND hidden;
+    };
+    for (const Case& c : {Case{"the editor", editor}, Case{"its parent", holder},
+                          Case{"the top-level window", parent()}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(paintsIn(editor, 300), 3) << "shown";
+        ShowWindow(c.hidden, SW_HIDE);
+        PumpEvents(50);  // a turn may be under way
+        {
+            mv::test::PaintCounter counter(editor);
+            PumpEvents(600);
+            EXPECT_EQ(counter.paints(), 0) << "hidden";
+            EXPECT_LE(counter.timerMessages(), 4) << "hidden, at the frames' pace";
+        }
+        EXPECT_FALSE(GetUpdateRect(editor, nullptr, FALSE)) << "a frame was asked for";
+        ShowWindow(c.hidden, SW_SHOWNA);
+        EXPECT_GT(paintsIn(editor, 300), 3) << "shown again";
+    }
+    instance.host.close();
+    DestroyWindow(holder);
+}
+
+}  // namespace
