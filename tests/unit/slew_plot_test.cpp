@@ -119,13 +119,21 @@ TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
         }
         for (int column = 0; column < 10; ++column) {
             ASSERT_EQ(envelope.largest(0, column), expected.largest(0, column)) << column;
-            ASSERT_EQ(envelope.largest(1, column), 0.0) << column;
+            ASSERT_EQ(envelope.largest(1, column), SlewEnvelope::kNotMeasured) << column;
         }
     }
 }
 
 struct Rgb {
     int red, green, blue;
+};
+
+struct Ceilings {
+    bool found = false;
+    int upperRow = 0, lowerRow = 0;
+    int left = 0, right = 0;
+    // Where a column lies between the plot's edges, 0 to 1.
+    double place(int x) const { return (x - left) / static_cast<double>(right - left); }
 };
 
 class Picture {
@@ -144,6 +152,21 @@ public:
     bool redAt(int x, int y) const {
         const Rgb c = at(x, y);
         return c.red > 100 && c.green < 60 && c.blue < 60;
+    }
+
+    // The two ceiling lines, found in the middle column, and the upper one's
+    // ends, which are the plot's left and right edges.
+    Ceilings ceilings() const {
+        Ceilings found;
+        std::vector<int> rows;
+        for (int y = 0; y < height(); ++y) {
+            if (ceilingAt(width_ / 2, y)) rows.push_back(y);
+        }
+        if (rows.size() != 2) return found;
+        found = {true, rows[0], rows[1], width_ / 2, width_ / 2};
+        while (ceilingAt(found.left - 1, found.upperRow)) --found.left;
+        while (ceilingAt(found.right + 1, found.upperRow)) ++found.right;
+        return found;
     }
 
 private:
@@ -169,19 +192,10 @@ TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
         Picture picture(host::DrawSlewPlot(envelope, 48000, width, height, error), width);
         ASSERT_EQ(picture.height(), height) << error;
 
-        // The two ceiling lines, found in the middle column, and the upper
-        // one's ends.
-        std::vector<int> rows;
-        for (int y = 0; y < height; ++y) {
-            if (picture.ceilingAt(width / 2, y)) rows.push_back(y);
-        }
-        ASSERT_EQ(rows.size(), 2u);
-        const int upper = rows[0];
-        const int gap = rows[1] - rows[0];
-        int lineLeft = width / 2;
-        int lineRight = width / 2;
-        while (picture.ceilingAt(lineLeft - 1, upper)) --lineLeft;
-        while (picture.ceilingAt(lineRight + 1, upper)) ++lineRight;
+        const Ceilings ceilings = picture.ceilings();
+        ASSERT_TRUE(ceilings.found);
+        const int upper = ceilings.upperRow;
+        const int gap = ceilings.lowerRow - ceilings.upperRow;
 
         // Red above the upper ceiling (within as far again as the ceilings
         // lie apart, below the legend) only at the spike.
@@ -197,9 +211,32 @@ TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
         }
         ASSERT_GE(redRight, 0) << "no red above the upper ceiling";
         EXPECT_LE(redRight - redLeft, 2);
-        const double place = (redLeft - lineLeft) / static_cast<double>(lineRight - lineLeft);
-        EXPECT_NEAR(place, 0.6, 0.005);
+        EXPECT_NEAR(ceilings.place(redLeft), 0.6, 0.005);
     }
+}
+
+// A file cut short: its trace ends where its samples do, the rest of the
+// time axis stays empty.
+TEST(SlewPlot, DrawsNoTraceWhereNothingWasMeasured) {
+    const int width = host::kDefaultPlotWidth;
+    const long long frames = 1'000'000;
+    SlewEnvelope envelope(frames, host::SlewPlotColumns(width));
+    for (long long frame = 0; frame < frames * 6 / 10; ++frame) {
+        envelope.add(0, frame, 0.02);
+        envelope.add(1, frame, 0.35);  // between the ceilings at 48 kHz
+    }
+    std::string error;
+    Picture picture(host::DrawSlewPlot(envelope, 48000, width, host::kDefaultPlotHeight, error),
+                    width);
+    const Ceilings ceilings = picture.ceilings();
+    ASSERT_TRUE(ceilings.found) << error;
+    int lastRed = -1;  // below the legend, down to the bottom axis and under it
+    for (int y = ceilings.upperRow + 1; y < picture.height(); ++y) {
+        for (int x = ceilings.left; x <= ceilings.right; ++x) {
+            if (picture.redAt(x, y)) lastRed = std::max(lastRed, x);
+        }
+    }
+    EXPECT_NEAR(ceilings.place(lastRed), 0.6, 0.005);
 }
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {

@@ -14,7 +14,7 @@ namespace mv::host {
 SlewEnvelope::SlewEnvelope(long long totalFrames, int columns)
     : totalFrames_(std::max(totalFrames, 1LL)),
       columns_(static_cast<int>(std::clamp<long long>(columns, 1, totalFrames_))),
-      largest_(2 * static_cast<std::size_t>(columns_), 0.0) {}
+      largest_(2 * static_cast<std::size_t>(columns_), kNotMeasured) {}
 
 long long SlewEnvelope::firstFrameOf(int column) const {
     // The first frame whose column, frame × columns / total rounded down, is
@@ -118,12 +118,13 @@ double TimeStep(double seconds, double width) {
 }
 
 // Pixel column p of count takes spans p × spans / count up to the last one
-// before the next column's first, and at least one.
+// before the next column's first, and at least one; not measured where none
+// of them is.
 double ColumnLargest(const SlewEnvelope& envelope, int channel, int p, int count) {
     const long long spans = envelope.columns();
     const long long first = p * spans / count;
     const long long last = std::max(first, ((p + 1) * spans - 1) / count);
-    double largest = 0;
+    double largest = SlewEnvelope::kNotMeasured;
     for (long long span = first; span <= last; ++span) {
         const double value = envelope.largest(channel, static_cast<int>(span));
         if (std::isfinite(value)) largest = std::max(largest, value);
@@ -201,13 +202,21 @@ void DrawCeiling(CDrawContext& dc, const Frame& frame, const char* name, double 
     Text(dc, text, box, kCeilingLabel, kCenterText);
 }
 
-// One channel's column maxima as a line through the columns' centres.
+// One channel's column maxima as a line through the columns' centres, left
+// out where nothing was measured; a lone measured column is a dash across it.
 void DrawTrace(CDrawContext& dc, const Frame& frame, const std::vector<double>& columns,
                CColor color) {
     dc.setFrameColor(color);
+    auto measured = [&](std::size_t p) {
+        return p < columns.size() && columns[p] != SlewEnvelope::kNotMeasured;
+    };
     for (std::size_t p = 0; p < columns.size(); ++p) {
+        if (!measured(p)) continue;
         const CPoint point{frame.left + static_cast<double>(p) + 0.5, frame.yOf(columns[p])};
-        if (p == 0) {
+        const bool first = p == 0 || !measured(p - 1);
+        if (first && !measured(p + 1)) {
+            Line(dc, {point.x - 0.5, point.y}, {point.x + 0.5, point.y}, color);
+        } else if (first) {
             dc.moveTo(point);
         } else {
             dc.lineTo(point);
@@ -215,9 +224,20 @@ void DrawTrace(CDrawContext& dc, const Frame& frame, const std::vector<double>& 
     }
 }
 
+// The titles that may head the plot, longest first: the file's name, if
+// given, with what the plot shows.
+std::vector<std::string> Titles(const std::string& name, double sampleRate) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "(%.0f Hz)", sampleRate);
+    const std::string shows = "slew, full scale per sample: the largest of each pixel column";
+    if (name.empty())
+        return {shows + " " + rate, "slew, full scale per sample " + std::string(rate)};
+    return {name + ": " + shows + " " + rate, name + ": slew " + rate, name};
+}
+
 // The legend at the right above the plot, and left of it the longest title
-// that fits.
-void DrawTitles(CDrawContext& dc, const Frame& frame, double sampleRate) {
+// that fits (the shortest, cut at the legend, where none does).
+void DrawTitles(CDrawContext& dc, const Frame& frame, const std::string& name, double sampleRate) {
     const double top = (kTopMargin - kTextHeight) / 2;
     const CRect line{frame.left, top, frame.right, top + kTextHeight};
     constexpr CColor kRightLegend{255, 64, 64, 255};  // lighter, to be read on black
@@ -228,23 +248,20 @@ void DrawTitles(CDrawContext& dc, const Frame& frame, double sampleRate) {
     Text(dc, right, line, kRightLegend, kRightText);
     Text(dc, left, {line.left, top, line.right - rightWidth - 16, line.bottom}, kTraces[0],
          kRightText);
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "(%.0f Hz)", sampleRate);
-    for (const std::string& title :
-         {"slew, full scale per sample: the largest of each pixel column " + std::string(rate),
-          "slew, full scale per sample " + std::string(rate), std::string("slew")}) {
-        if (dc.getStringWidth(title.c_str()) < legendLeft - 16 - line.left) {
-            Text(dc, title, line, kText, kLeftText);
-            break;
-        }
-    }
+    const std::vector<std::string> titles = Titles(name, sampleRate);
+    const CRect room{line.left, top, legendLeft - 16, line.bottom};
+    auto fits = [&](const std::string& title) {
+        return dc.getStringWidth(title.c_str()) < room.getWidth();
+    };
+    const auto title = std::find_if(titles.begin(), titles.end(), fits);
+    Text(dc, title == titles.end() ? titles.back() : *title, room, kText, kLeftText);
     const double timeTop = frame.bottom + 6 + kTextHeight;
     Text(dc, "time (m:ss)", {frame.left, timeTop, frame.right, timeTop + kTextHeight}, kText,
          kCenterText);
 }
 
 double LargestOf(const std::vector<double>& columns) {
-    return columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
+    return std::max(0.0, columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end()));
 }
 
 // The plot's area and scales: the slew axis reaches the largest slew and
@@ -285,7 +302,7 @@ std::string SizeProblem(double sampleRate, int width, int height) {
 }
 
 void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate, int width,
-              int height) {
+              int height, const std::string& name) {
     const int count = SlewPlotColumns(width);
     const std::vector<double> channels[2] = {PixelColumns(envelope, 0, count),
                                              PixelColumns(envelope, 1, count)};
@@ -306,7 +323,7 @@ void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate,
     const Ceilings ceilings = CeilingsAt(sampleRate);
     DrawCeiling(dc, frame, "1970/1980", ceilings.lower, false);
     DrawCeiling(dc, frame, "1990", ceilings.upper, true);
-    DrawTitles(dc, frame, sampleRate);
+    DrawTitles(dc, frame, name, sampleRate);
 }
 
 }  // namespace
@@ -316,7 +333,7 @@ int SlewPlotColumns(int width) {
 }
 
 std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sampleRate, int width,
-                                        int height, std::string& error) {
+                                        int height, std::string& error, const std::string& name) {
     error = SizeProblem(sampleRate, width, height);
     if (!error.empty()) return {};
     std::unique_ptr<platform::ImageContext> image = platform::CreateImageContext(width, height);
@@ -324,14 +341,14 @@ std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sam
         error = "cannot make a picture of that size";
         return {};
     }
-    DrawPlot(image->context(), envelope, sampleRate, width, height);
+    DrawPlot(image->context(), envelope, sampleRate, width, height, name);
     return image->rgba();
 }
 
 bool WriteSlewPlot(const std::string& path, const SlewEnvelope& envelope, double sampleRate,
-                   int width, int height, std::string& error) {
+                   int width, int height, std::string& error, const std::string& name) {
     const std::vector<unsigned char> rgba =
-        DrawSlewPlot(envelope, sampleRate, width, height, error);
+        DrawSlewPlot(envelope, sampleRate, width, height, error, name);
     return !rgba.empty() && WritePng(path, width, height, rgba, error);
 }
 

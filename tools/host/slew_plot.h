@@ -41,7 +41,9 @@ public:
 
     long long totalFrames() const { return totalFrames_; }
     int columns() const { return columns_; }
-    // The largest slew of the span, 0 where nothing was added.
+    // The largest slew of the span; kNotMeasured where nothing was added (the
+    // end of a file that was cut short, or an empty one).
+    static constexpr double kNotMeasured = -1;
     double largest(int channel, int column) const {
         return largest_[2 * static_cast<std::size_t>(column) + channel];
     }
@@ -151,15 +153,17 @@ int SlewPlotColumns(int width);
 // The envelope drawn at a picture of width × height: left white and right
 // red, each pixel column the largest slew of the spans under it, on a slew
 // axis that reaches the largest slew and both ceilings at sampleRate, with
-// the ceilings drawn and labelled, and a time axis in m:ss. Straight RGBA
-// bytes, top row first; empty, with the reason in error, for a size outside
-// the limits above or a sample rate that is not a positive number.
+// the ceilings drawn and labelled, and a time axis in m:ss, under a title
+// that names the file if name is not empty. Straight RGBA bytes, top row
+// first; empty, with the reason in error, for a size outside the limits
+// above or a sample rate that is not a positive number.
 std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sampleRate, int width,
-                                        int height, std::string& error);
+                                        int height, std::string& error,
+                                        const std::string& name = {});
 
 // The same picture written to a PNG file at path; false with the reason in
 // error when it cannot be drawn or written.
 bool WriteSlewPlot(const std::string& path, const SlewEnvelope& envelope, double sampleRate,
-                   int width, int height, std::string& error);
+                   int width, int height, std::string& error, const std::string& name = {});
 
 }  // namespace mv::host
