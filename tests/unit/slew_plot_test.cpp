@@ -78,37 +78,54 @@ TEST(SlewEnvelope, FramesInAnyOrderAndOutsideTheFileLandInTheirSpans) {
     EXPECT_EQ(shuffled.largest(1, 96), 4.0);
 }
 
-// Samples block by block, any block size: the spans' largest slews as the
-// meter measures them, the first sample against 0, and a NaN, an infinity or
-// a difference too large for a double giving no slew and, where the sample
-// is not finite, measuring the next one against 0.
-TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
-    const double huge = std::numeric_limits<double>::max();
-    std::vector<double> samples(10'000);
+// A channel with every kind of slew: small ones, the first sample against
+// 0, a NaN and an infinity (the next sample measured against 0), and the
+// largest values of the type either way (a difference too large for it).
+template <typename T>
+std::vector<T> EveryKindOfSlew() {
+    const T huge = std::numeric_limits<T>::max();
+    std::vector<T> samples(10'000);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = 0.1 * std::sin(0.01 * static_cast<double>(i));  // slews of 0.001 at most
+        samples[i] = static_cast<T>(0.1 * std::sin(0.01 * static_cast<double>(i)));
     }
     samples[0] = 0.25;  // the first slew, against 0
     samples[2000] = NAN;
     samples[2001] = 0.75;  // against 0 after the NaN
     samples[5000] = INFINITY;
-    samples[5001] = -0.8;
+    samples[5001] = -0.8f;
     samples[8000] = huge;
-    samples[8001] = -huge;  // a difference too large for a double
+    samples[8001] = -huge;
     samples[8002] = -huge;  // no slew against the sample before
+    return samples;
+}
 
-    SlewEnvelope expected(10'000, 10);
+// The meter's slews of the samples, one by one, in double precision.
+template <typename T>
+SlewEnvelope MetersSlews(const std::vector<T>& samples, int columns) {
+    SlewEnvelope expected(static_cast<long long>(samples.size()), columns);
     double last = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double slew = std::fabs(samples[i] - last);
         if (std::isfinite(slew)) expected.add(0, static_cast<long long>(i), slew);
         last = std::isfinite(samples[i]) ? samples[i] : 0;
     }
+    return expected;
+}
+
+// Samples block by block, any block size: the spans' largest slews as the
+// meter measures them; single-precision samples to within a float's
+// rounding, double ones exactly.
+template <typename T>
+void ExpectTheMetersSlews(double tolerance) {
+    const std::vector<T> samples = EveryKindOfSlew<T>();
+    const SlewEnvelope expected = MetersSlews(samples, 10);
     EXPECT_EQ(expected.largest(0, 0), 0.25);
     EXPECT_EQ(expected.largest(0, 2), 0.75);
-    EXPECT_DOUBLE_EQ(expected.largest(0, 5), 0.8);
-    EXPECT_EQ(expected.largest(0, 8), huge);
-
+    EXPECT_NEAR(expected.largest(0, 5), 0.8, 1e-7);
+    // From the largest value to the largest negative one: a slew of twice
+    // the largest value, unless that is too large for a double.
+    const double huge = std::numeric_limits<T>::max();
+    EXPECT_EQ(expected.largest(0, 8), std::isfinite(2 * huge) ? 2 * huge : huge);
     for (const std::size_t block :
          {std::size_t{1}, std::size_t{7}, std::size_t{512}, samples.size()}) {
         SCOPED_TRACE(block);
@@ -118,10 +135,20 @@ TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
             envelope.addSamples(0, static_cast<long long>(first), samples.data() + first, count);
         }
         for (int column = 0; column < 10; ++column) {
-            ASSERT_EQ(envelope.largest(0, column), expected.largest(0, column)) << column;
+            const double want = expected.largest(0, column);
+            ASSERT_NEAR(envelope.largest(0, column), want, tolerance * want) << column;
             ASSERT_EQ(envelope.largest(1, column), SlewEnvelope::kNotMeasured) << column;
         }
     }
+}
+
+TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
+    {
+        SCOPED_TRACE("double");
+        ExpectTheMetersSlews<double>(0);
+    }
+    SCOPED_TRACE("float");
+    ExpectTheMetersSlews<float>(1e-7);
 }
 
 struct Rgb {

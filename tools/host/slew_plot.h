@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -99,6 +101,63 @@ bool LargestOfFiniteSlews(const T* samples, std::size_t count, double last, doub
     // A sum of finite slews that overflows only sends the samples the long way.
     if (!std::isfinite((sum0 + sum1) + (sum2 + sum3))) return false;
     top = std::max(std::max(top0, top1), std::max(top2, top3));
+    return true;
+}
+
+// Four floats in one register (GCC's and Clang's vector types, which SSE2 and
+// NEON both hold), and the masks their comparisons give.
+using FloatLanes = float __attribute__((vector_size(16)));
+using MaskLanes = std::int32_t __attribute__((vector_size(16)));
+
+// The same bits as another type of their size.
+template <typename To, typename From>
+To SameBits(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// Samples of 32-bit floats, the usual case: four slews at a time, each the
+// difference of two floats in single precision (a picture shows no
+// difference from the meter's double one). A NaN or an infinity among the
+// slews, or a difference too large for a float, sends the samples the long
+// way.
+inline bool LargestOfFiniteSlews(const float* samples, std::size_t count, double last,
+                                 double& top) {
+    const double first = count > 0 ? std::fabs(samples[0] - last) : 0;
+    if (count < 9 || !(first <= std::numeric_limits<double>::max())) {
+        return LargestOfFiniteSlews<float>(samples, count, last, top);
+    }
+    const MaskLanes magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const float big = std::numeric_limits<float>::max();
+    const FloatLanes finite = {big, big, big, big};
+    auto slewsAt = [&](std::size_t i) {
+        FloatLanes before, after;
+        std::memcpy(&before, samples + i - 1, sizeof before);
+        std::memcpy(&after, samples + i, sizeof after);
+        return SameBits<FloatLanes>(SameBits<MaskLanes>(after - before) & magnitude);
+    };
+    // Two sets of lanes, eight samples a turn, so that each larger-of waits
+    // on the one two steps back.
+    FloatLanes largest[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    MaskLanes unusual = {0, 0, 0, 0};
+    std::size_t i = 1;
+    for (; i + 8 <= count; i += 8) {
+        const FloatLanes first4 = slewsAt(i), next4 = slewsAt(i + 4);
+        largest[0] = first4 > largest[0] ? first4 : largest[0];
+        largest[1] = next4 > largest[1] ? next4 : largest[1];
+        unusual |= ~(first4 <= finite) | ~(next4 <= finite);
+    }
+    double result = std::max(top, first);
+    for (int lane = 0; lane < 4; ++lane) {
+        if (unusual[lane] != 0) return false;
+        result = std::max(
+            {result, static_cast<double>(largest[0][lane]), static_cast<double>(largest[1][lane])});
+    }
+    // The last few samples, one by one.
+    if (!LargestOfFiniteSlews<float>(samples + i, count - i, samples[i - 1], result)) return false;
+    top = result;
     return true;
 }
 
