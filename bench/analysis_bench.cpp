@@ -4,9 +4,13 @@
 //   and keeping each channel's largest |x[n] - x[n-1]| in a plain loop, in
 //   the same run;
 // - 16 files on 1 thread and on 8, each measured in the same iteration, and
-//   the speed-up of the 8 over the 1.
+//   the speed-up of the 8 over the 1;
+// - one file with --plot against the same file measured only, in the same
+//   iteration: the median of the iterations' ratios, which a burst of load
+//   on a shared machine moves little.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -105,6 +109,37 @@ void MeasureOnlyAnalysis(benchmark::State& state) {
     state.counters["ratio"] = Seconds(analysisTime) / Seconds(baselineTime);
 }
 BENCHMARK(MeasureOnlyAnalysis)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void PlotAgainstMeasureOnly(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    mv::host::FileJob plain;
+    plain.input = MusicFile("mvhost-bench-" + std::to_string(seconds) + "s.wav", seconds);
+    mv::host::FileJob plotting = plain;
+    plotting.plot = (std::filesystem::temp_directory_path() / "mvhost-bench-plot.png").string();
+    const mv::host::AnalysisOptions options;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const mv::host::FileAnalysis measured =
+            mv::host::AnalyseFile(Binary(), "VSTPluginMain", plain, options);
+        const Clock::time_point afterPlain = Clock::now();
+        const mv::host::FileAnalysis plotted =
+            mv::host::AnalyseFile(Binary(), "VSTPluginMain", plotting, options);
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(Seconds(end - afterPlain));
+        ratios.push_back(Seconds(end - afterPlain) / Seconds(afterPlain - start));
+        if (measured.exitCode != 0 || plotted.exitCode != 0)
+            state.SkipWithError((measured.error + plotted.error).c_str());
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(PlotAgainstMeasureOnly)
+    ->Arg(60)
+    ->Arg(240)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
     std::vector<mv::host::FileJob> jobs(16);

@@ -124,18 +124,14 @@ bool Player::play() {
 }
 
 // The block's statistics, and its slews in the plot's envelope if there is
-// one (the loop without it stays as lean as it can).
+// one.
 template <typename T>
 void Player::measure(ChannelBuffers<T>& in, long count) {
     for (int c = 0; c < 2; ++c) {
-        ChannelStatistics& channel = result_.channels[static_cast<size_t>(c)];
         const auto samples = static_cast<size_t>(count);
-        if (envelope_ == nullptr) {
-            channel.add(in.channel(c), samples, result_.framesRead);
-            continue;
-        }
-        channel.add(in.channel(c), samples, result_.framesRead,
-                    [&](long long frame, double slew) { envelope_->add(c, frame, slew); });
+        result_.channels[static_cast<size_t>(c)].add(in.channel(c), samples, result_.framesRead);
+        if (envelope_ != nullptr)
+            envelope_->addSamples(c, result_.framesRead, in.channel(c), samples);
     }
 }
 

@@ -16,16 +16,16 @@ void OverCeiling::add(long long frame, double mergeFrames) {
 ChannelStatistics::ChannelStatistics(Ceilings ceilings, double mergeFrames)
     : ceilings_(ceilings), mergeFrames_(mergeFrames) {}
 
-bool ChannelStatistics::addUnusual(double sample, double slew, long long frame) {
+void ChannelStatistics::addUnusual(double sample, double slew, long long frame) {
     if (std::isnan(sample) || std::isinf(sample)) {
         ++(std::isnan(sample) ? nanSamples_ : infiniteSamples_);
         last_ = 0;
-        return false;
+        return;
     }
     last_ = sample;
     peak_ = std::max(peak_, std::fabs(sample));
     // A difference too large for a double counts as no slew, as in the meter.
-    if (std::isinf(slew)) return false;
+    if (std::isinf(slew)) return;
     if (slew > largest_) {
         largest_ = slew;
         largestFrame_ = frame;
@@ -33,7 +33,6 @@ bool ChannelStatistics::addUnusual(double sample, double slew, long long frame) 
     if (slew > ceilings_.lower) overLower_.add(frame, mergeFrames_);
     if (slew > ceilings_.upper) overUpper_.add(frame, mergeFrames_);
     ordinaryLimit_ = std::min(largest_, ceilings_.lower);
-    return true;
 }
 
 }  // namespace mv::host

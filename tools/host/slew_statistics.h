@@ -41,30 +41,22 @@ public:
     // Ranges over a ceiling merge when less than mergeFrames apart.
     ChannelStatistics(Ceilings ceilings, double mergeFrames);
 
-    // The channel's next `count` samples, the first of them at `firstFrame`;
-    // each slew the meter measures (a finite one) also goes to
-    // slewSeen(frame, slew).
-    template <typename T, typename SlewSeen>
-    void add(const T* samples, std::size_t count, long long firstFrame, SlewSeen&& slewSeen) {
+    // The channel's next `count` samples, the first of them at `firstFrame`.
+    template <typename T>
+    void add(const T* samples, std::size_t count, long long firstFrame) {
         samples_ += static_cast<long long>(count);
         for (std::size_t i = 0; i < count; ++i) {
             const double sample = samples[i];
             const double slew = sample > last_ ? sample - last_ : last_ - sample;
-            const long long frame = firstFrame + static_cast<long long>(i);
             // Finite samples with an ordinary slew take this path only.
             if (slew <= ordinaryLimit_) {
                 last_ = sample;
                 const double magnitude = sample < 0 ? -sample : sample;
                 peak_ = magnitude > peak_ ? magnitude : peak_;
-                slewSeen(frame, slew);
                 continue;
             }
-            if (addUnusual(sample, slew, frame)) slewSeen(frame, slew);
+            addUnusual(sample, slew, firstFrame + static_cast<long long>(i));
         }
-    }
-    template <typename T>
-    void add(const T* samples, std::size_t count, long long firstFrame) {
-        add(samples, count, firstFrame, [](long long, double) {});
     }
 
     // The largest slew, 0 with largestFrame() -1 when no sample moved.
@@ -79,8 +71,7 @@ public:
     const OverCeiling& overUpper() const { return overUpper_; }
 
 private:
-    // Whether the slew was measured (the sample and the slew are finite).
-    bool addUnusual(double sample, double slew, long long frame);
+    void addUnusual(double sample, double slew, long long frame);
 
     Ceilings ceilings_;
     double mergeFrames_;
