@@ -14,7 +14,7 @@ build_packages=(
   cmake ninja-build g++ make pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   libcairo2-dev libxcb1-dev libxcb-shm0-dev libx11-dev libfontconfig-dev libpng-dev libstb-dev fonts-liberation
-  libsndfile1-dev libcxxopts-dev
+  libsndfile1-dev libcxxopts-dev zlib1g-dev libz-mingw-w64-dev
 )
 
 # What the tests add: the Windows build's tests under wine, window tests
