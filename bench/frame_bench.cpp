@@ -17,6 +17,9 @@
 //                      window: paint into the kept back buffer, copy to the
 //                      window (an X display is needed: scripts/bench.sh
 //                      starts Xvfb)
+//   X11WindowFrameAtPace  (Linux) the same at 30 frames a second, as the
+//                      open editor paints, against the baseline drawn
+//                      right after each
 //   Win32WindowFrame   (Windows) a whole frame of the editor open in a window
 //                      of ours: the idle that asks for it and the paint that
 //                      the message loop delivers
@@ -187,11 +190,12 @@ void NonFiniteAudio(benchmark::State& state) {
     AgainstUsualFrame(state, laced);
 }
 
-#ifdef _WIN32
 // A frame is due more than 1000 / 30 ms after the last one.
 void WaitForTheNextFrame() {
     std::this_thread::sleep_for(std::chrono::milliseconds(34));
 }
+
+#ifdef _WIN32
 
 void Win32WindowFrame(benchmark::State& state) {
     static PlayedPlugin plugin(44100.0f);
@@ -252,10 +256,12 @@ void BackBufferPaint(benchmark::State& state) {
 }
 
 // The plug-in's view in a frame of its own in an X11 window, painted in
-// full and shown as the editor's window does at each frame. An open editor
-// paints from its pacing thread whenever a frame is due; a frame without an
-// editor has no timer, so only the timed step paints.
-void X11WindowFrame(benchmark::State& state) {
+// full and shown as the editor's window does at each frame, after a wait
+// of its own. An open editor paints from its pacing thread whenever a frame
+// is due; a frame without an editor has no timer, so only the timed step
+// paints.
+template <typename Wait>
+void X11WindowFrames(benchmark::State& state, Wait wait) {
     InProcessPlugin& plugin = ThePlugin();
     mv::host::HostWindow window(100, 100, kSize, kSize);
     CRect size{0, 0, kSize, kSize};
@@ -269,13 +275,24 @@ void X11WindowFrame(benchmark::State& state) {
     frame->idle();  // the first paint, for the window's mapping
     BaselineFrame baseline;
     AgainstBaseline(
-        state,
+        state, wait,
         [&] {
             frame->invalid(size);
             frame->idle();
         },
         [&] { baseline.draw(plugin.traces); });
     frame->forget();
+}
+
+// Back to back.
+void X11WindowFrame(benchmark::State& state) {
+    X11WindowFrames(state, [] {});
+}
+
+// At the editor's 30 frames a second: what the caches and the processor
+// keep of a frame until the next one shows.
+void X11WindowFrameAtPace(benchmark::State& state) {
+    X11WindowFrames(state, WaitForTheNextFrame);
 }
 #endif
 
@@ -287,6 +304,7 @@ BENCHMARK(Win32WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 #else
 BENCHMARK(BackBufferPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(X11WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(X11WindowFrameAtPace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 #endif
 
 }  // namespace
