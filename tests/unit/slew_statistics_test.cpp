@@ -18,16 +18,12 @@ using mv::host::FrameRange;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The samples in blocks of `block`, with the slews handed on collected.
-ChannelStatistics Measure(const std::vector<double>& samples, size_t block,
-                          std::vector<double>* seen = nullptr) {
+// The samples in blocks of `block`, at 44.1 kHz (the lower ceiling 0.2875).
+ChannelStatistics Measure(const std::vector<double>& samples, size_t block) {
     ChannelStatistics statistics(mv::host::CeilingsAt(44100), 10);
     for (size_t first = 0; first < samples.size(); first += block) {
         const size_t count = std::min(block, samples.size() - first);
-        statistics.add(samples.data() + first, count, static_cast<long long>(first),
-                       [&](long long, double slew) {
-                           if (seen != nullptr) seen->push_back(slew);
-                       });
+        statistics.add(samples.data() + first, count, static_cast<long long>(first));
     }
     return statistics;
 }
@@ -67,17 +63,19 @@ TEST(SlewStatistics, MergesRangesCloserThanTheDistance) {
 }
 
 TEST(SlewStatistics, SkipsWhatTheMeterSkips) {
-    std::vector<double> seen;
-    // A NaN and an infinity are counted and the next sample is measured
-    // against 0; a difference too large for a double is no slew, but its
-    // sample is the next one's previous.
+    // A NaN (frame 2) and an infinity (4) are counted, and the sample after
+    // each is measured against 0: 0.3 and 0.29 go over the lower ceiling. A
+    // difference too large for a double (7) is no slew, but its sample is
+    // the next one's previous: frame 8 does not move.
     const ChannelStatistics statistics =
-        Measure({0.25, kNan, 0.25, -kInfinity, 0.1, 1e308, -1e308, -1e308}, 3, &seen);
+        Measure({0.0, 0.2, kNan, 0.3, -kInfinity, 0.29, 1e308, -1e308, -1e308}, 3);
     EXPECT_EQ(statistics.nanSamples(), 1);
     EXPECT_EQ(statistics.infiniteSamples(), 1);
-    EXPECT_EQ(seen, (std::vector<double>{0.25, 0.25, 0.1, 1e308 - 0.1, 0.0}));
-    EXPECT_EQ(statistics.largest(), 1e308 - 0.1);
-    EXPECT_EQ(statistics.largestFrame(), 5);
+    EXPECT_EQ(statistics.overLower().samples, 3);
+    EXPECT_EQ(Pairs(statistics.overLower().ranges),
+              (std::vector<std::pair<long long, long long>>{{3, 6}}));
+    EXPECT_EQ(statistics.largest(), 1e308 - 0.29);
+    EXPECT_EQ(statistics.largestFrame(), 6);
     EXPECT_EQ(statistics.samplePeak(), 1e308);
 }
 
