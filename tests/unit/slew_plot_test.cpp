@@ -242,9 +242,9 @@ TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
     }
 }
 
-// A file cut short: its trace ends where its samples do, the rest of the
+// A file cut short: its columns end where its samples do, the rest of the
 // time axis stays empty.
-TEST(SlewPlot, DrawsNoTraceWhereNothingWasMeasured) {
+TEST(SlewPlot, DrawsNothingWhereNothingWasMeasured) {
     const int width = host::kDefaultPlotWidth;
     const long long frames = 1'000'000;
     SlewEnvelope envelope(frames, host::SlewPlotColumns(width));

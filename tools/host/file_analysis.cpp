@@ -11,6 +11,7 @@
 #include "tools/host/slew_plot.h"
 #include "tools/host/test_host.h"
 #include "tools/os/audio_file.h"
+#include "tools/os/file_system.h"
 
 namespace mv::host {
 
@@ -188,7 +189,7 @@ bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
 bool WritePlot(const SlewEnvelope& envelope, const AnalysisOptions& options, FileAnalysis& result) {
     std::string error;
     if (WriteSlewPlot(result.job.plot, envelope, result.sampleRate, options.plotWidth,
-                      options.plotHeight, error))
+                      options.plotHeight, error, NameOf(result.job.input)))
         return true;
     result.exitCode = kBadInputExit;
     result.error = result.job.plot + ": cannot write: " + error;

@@ -55,8 +55,9 @@ constexpr double kTextHeight = 16;
 constexpr CColor kGrid{44, 44, 44, 255};
 constexpr CColor kAxis{150, 150, 150, 255};
 constexpr CColor kText{210, 210, 210, 255};
-// The editor's trace colours on its black: left white, right red.
-constexpr CColor kTraces[2] = {{255, 255, 255, 210}, {255, 0, 0, 210}};
+// The editor's trace colours on its black, left white and right red, the red
+// drawn over the white as in the editor: where both reach, it is light red.
+constexpr CColor kChannels[2] = {{255, 255, 255, 230}, {255, 0, 0, 170}};
 
 // Where the plot's area lies in the picture, and its scales.
 struct Frame {
@@ -182,7 +183,7 @@ void DrawTimeAxis(CDrawContext& dc, const Frame& frame, double pictureWidth) {
 }
 
 // The ceiling's line and its name and value just above it, on a dark backing
-// so that it stays readable over the traces; the lower ceiling's label at
+// so that it stays readable over the columns; the lower ceiling's label at
 // the left end, the upper's at the right, so that they never meet.
 void DrawCeiling(CDrawContext& dc, const Frame& frame, const char* name, double value,
                  bool atRight) {
@@ -202,25 +203,15 @@ void DrawCeiling(CDrawContext& dc, const Frame& frame, const char* name, double 
     Text(dc, text, box, kCeilingLabel, kCenterText);
 }
 
-// One channel's column maxima as a line through the columns' centres, left
-// out where nothing was measured; a lone measured column is a dash across it.
-void DrawTrace(CDrawContext& dc, const Frame& frame, const std::vector<double>& columns,
-               CColor color) {
-    dc.setFrameColor(color);
-    auto measured = [&](std::size_t p) {
-        return p < columns.size() && columns[p] != SlewEnvelope::kNotMeasured;
-    };
+// One channel's column maxima as bars from the bottom, one pixel wide, left
+// out where nothing was measured.
+void DrawColumns(CDrawContext& dc, const Frame& frame, const std::vector<double>& columns,
+                 CColor color) {
+    dc.setFillColor(color);
     for (std::size_t p = 0; p < columns.size(); ++p) {
-        if (!measured(p)) continue;
-        const CPoint point{frame.left + static_cast<double>(p) + 0.5, frame.yOf(columns[p])};
-        const bool first = p == 0 || !measured(p - 1);
-        if (first && !measured(p + 1)) {
-            Line(dc, {point.x - 0.5, point.y}, {point.x + 0.5, point.y}, color);
-        } else if (first) {
-            dc.moveTo(point);
-        } else {
-            dc.lineTo(point);
-        }
+        if (columns[p] == SlewEnvelope::kNotMeasured) continue;
+        const double x = frame.left + static_cast<double>(p);
+        dc.drawRect({x, frame.yOf(columns[p]), x + 1, frame.bottom}, kDrawFilled);
     }
 }
 
@@ -246,7 +237,7 @@ void DrawTitles(CDrawContext& dc, const Frame& frame, const std::string& name, d
     const double rightWidth = dc.getStringWidth(right);
     const double legendLeft = line.right - rightWidth - 16 - dc.getStringWidth(left);
     Text(dc, right, line, kRightLegend, kRightText);
-    Text(dc, left, {line.left, top, line.right - rightWidth - 16, line.bottom}, kTraces[0],
+    Text(dc, left, {line.left, top, line.right - rightWidth - 16, line.bottom}, kChannels[0],
          kRightText);
     const std::vector<std::string> titles = Titles(name, sampleRate);
     const CRect room{line.left, top, legendLeft - 16, line.bottom};
@@ -317,8 +308,8 @@ void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate,
     DrawTimeAxis(dc, frame, width);
     DrawSlewAxis(dc, frame, step);
     dc.setDrawMode(kAntialias);
-    DrawTrace(dc, frame, channels[0], kTraces[0]);
-    DrawTrace(dc, frame, channels[1], kTraces[1]);
+    DrawColumns(dc, frame, channels[0], kChannels[0]);
+    DrawColumns(dc, frame, channels[1], kChannels[1]);
     dc.setDrawMode(kCopyMode);
     const Ceilings ceilings = CeilingsAt(sampleRate);
     DrawCeiling(dc, frame, "1970/1980", ceilings.lower, false);
