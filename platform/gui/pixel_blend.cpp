@@ -42,12 +42,21 @@ PixelBox Intersection(const PixelBox& box, const PixelBox& clip) {
 
 void LayRun(std::uint32_t* pixels, int count, const Cover& cover) {
     if (cover.keep == 0) {
-        std::fill_n(pixels, count, Packed(cover.color));  // opaque: leaves nothing beneath
+        FillPixels(pixels, static_cast<std::size_t>(count),
+                   Packed(cover.color));  // opaque: leaves nothing beneath
         return;
     }
     int i = 0;
     for (; i + 1 < count; i += 2) LayPair(pixels + i, cover, cover);
     if (i < count) LayOne(pixels[i], cover);
+}
+
+void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value) {
+    using FourWords = std::uint32_t __attribute__((vector_size(16)));
+    const FourWords four = {value, value, value, value};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(pixels + i, &four, sizeof four);
+    for (; i < count; ++i) pixels[i] = value;
 }
 
 std::uint32_t PremultipliedPixel(CColor color) {

@@ -4,6 +4,7 @@
 // writes itself comes out as cairo draws it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -105,6 +106,10 @@ inline void LayOne(std::uint32_t& pixel, const Cover& cover) {
 
 // Lays one cover over a run of pixels.
 void LayRun(std::uint32_t* pixels, int count, const Cover& cover);
+
+// Sets a run of pixels to one value, four at a time: gcc at -O2, as the
+// plug-in is built, leaves std::fill of words a loop of single stores.
+void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
 
 // A straight colour premultiplied as cairo hands a solid colour to pixman:
 // each channel through 16 bits, then cut to 8.

@@ -1,13 +1,13 @@
 // Off-screen drawing into pixels of our own. The pixels are kept for the
 // next context of their size, so that a render every frame does not make
 // and fault in fresh pages every time.
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/gui/pixel_blend.h"
 #include "platform/gui/platform_window.h"
 #include "platform/gui/rgba_rows.h"
 #include "platform/gui/win32/gdiplus_context.h"
@@ -32,7 +32,7 @@ Pixels TakePixels(std::size_t count) {
         }
     }
     if (pixels.size() == count) {
-        std::fill(pixels.begin(), pixels.end(), 0u);
+        FillPixels(pixels.data(), pixels.size(), 0u);
     } else {
         pixels.assign(count, 0u);
     }
