@@ -19,63 +19,73 @@ namespace {
 
 using host::SlewEnvelope;
 
-constexpr double kQuiet = 0.01;
-constexpr double kSpike = 0.9;
+// Slews exact in binary: the differences of these samples lose nothing.
+constexpr double kQuiet = 1.0 / 128;
+constexpr double kStep = 0.875;
+
+// Feeds a channel frames samples block by block: every slew `quiet` (the
+// samples alternate), but for one step up by `step` at frame stepAt (none if
+// stepAt is negative). Answers the slew of the step.
+double FeedQuietWithStep(SlewEnvelope& envelope, int channel, long long frames,
+                         double quiet = kQuiet, long long stepAt = -1, double step = kStep) {
+    std::vector<double> block(4096);
+    double before = 0;
+    double stepSlew = 0;
+    for (long long first = 0; first < frames; first += static_cast<long long>(block.size())) {
+        const auto count = static_cast<std::size_t>(
+            std::min<long long>(static_cast<long long>(block.size()), frames - first));
+        for (std::size_t i = 0; i < count; ++i) {
+            const long long frame = first + static_cast<long long>(i);
+            const double sample = (stepAt >= 0 && frame >= stepAt ? step : 0) +
+                                  quiet * static_cast<double>((frame + 1) % 2);
+            if (frame == stepAt) stepSlew = std::fabs(sample - before);
+            block[i] = sample;
+            before = sample;
+        }
+        envelope.addSamples(channel, first, block.data(), count);
+    }
+    return stepSlew;
+}
 
 struct Spread {
     long long frames;
     int columns;
-    long long spikeFrame;
+    long long stepAt;
 };
 
-// Every frame of both channels quiet but one spike on the right; every span
-// keeps the quiet level, the spike's span alone the spike.
-TEST(SlewEnvelope, KeepsALoneSpikeInItsColumnAndNoColumnEmpty) {
+// Every frame of both channels quiet but one step on the right: every span
+// keeps the quiet level, the step's span alone the step, wherever it lies in
+// its span and however many frames a span has.
+TEST(SlewEnvelope, KeepsALoneStepInItsColumnAndNoColumnEmpty) {
     const Spread spreads[] = {
         {25'000'000, 1116, 17'654'321},  // a long file: 22,401 frames a column
+        {100'003, 97, 5155},             // the first frame of column 5
+        {100'003, 97, 5154},             // the last frame of column 4
         {1000, 1116, 999},               // fewer frames than columns: one a column
         {7, 3, 0},
         {1, 1116, 0},
     };
     for (const Spread& spread : spreads) {
-        SCOPED_TRACE(spread.frames);
+        SCOPED_TRACE(spread.stepAt);
         SlewEnvelope envelope(spread.frames, spread.columns);
-        for (long long frame = 0; frame < spread.frames; ++frame) {
-            envelope.add(0, frame, kQuiet);
-            envelope.add(1, frame, frame == spread.spikeFrame ? kSpike : kQuiet);
-        }
+        FeedQuietWithStep(envelope, 0, spread.frames);
+        const double step = FeedQuietWithStep(envelope, 1, spread.frames, kQuiet, spread.stepAt);
         const int columns = envelope.columns();
         EXPECT_EQ(columns, std::min<long long>(spread.frames, spread.columns));
-        const int spikeColumn = static_cast<int>(spread.spikeFrame * columns / spread.frames);
+        const int stepColumn = static_cast<int>(spread.stepAt * columns / spread.frames);
         for (int column = 0; column < columns; ++column) {
             ASSERT_EQ(envelope.largest(0, column), kQuiet) << column;
-            ASSERT_EQ(envelope.largest(1, column), column == spikeColumn ? kSpike : kQuiet)
-                << column;
+            ASSERT_EQ(envelope.largest(1, column), column == stepColumn ? step : kQuiet) << column;
         }
     }
 }
 
-TEST(SlewEnvelope, FramesInAnyOrderAndOutsideTheFileLandInTheirSpans) {
-    const long long frames = 100'003;
-    SlewEnvelope inOrder(frames, 97);
-    SlewEnvelope shuffled(frames, 97);
-    for (long long frame = 0; frame < frames; ++frame) {
-        inOrder.add(0, frame, static_cast<double>(frame));
-        // A permutation of the frames: 40,009 is prime to 100,003.
-        const long long other = frame * 40'009 % frames;
-        shuffled.add(0, other, static_cast<double>(other));
-    }
-    for (int column = 0; column < 97; ++column) {
-        ASSERT_EQ(inOrder.largest(0, column), shuffled.largest(0, column)) << column;
-    }
-    // The largest of a span is its last frame.
-    EXPECT_EQ(inOrder.largest(0, 0), static_cast<double>(frames / 97));
-    EXPECT_EQ(inOrder.largest(0, 96), static_cast<double>(frames - 1));
-
-    shuffled.add(1, -5, 3.0);
-    shuffled.add(1, frames + 10, 4.0);  // more frames than the file declared
-    EXPECT_EQ(shuffled.largest(1, 0), 3.0);
-    EXPECT_EQ(shuffled.largest(1, 96), 4.0);
+// A file longer than it declared: the frames beyond count in the last column.
+TEST(SlewEnvelope, FramesBeyondTheDeclaredLengthCountInTheLastColumn) {
+    SlewEnvelope envelope(1000, 10);
+    const double step = FeedQuietWithStep(envelope, 0, 1500, kQuiet, 1400);
+    for (int column = 0; column < 9; ++column) ASSERT_EQ(envelope.largest(0, column), kQuiet);
+    EXPECT_EQ(envelope.largest(0, 9), step);
 }
 
 // A channel with every kind of slew: small ones, the first sample against
@@ -99,17 +109,19 @@ std::vector<T> EveryKindOfSlew() {
     return samples;
 }
 
-// The meter's slews of the samples, one by one, in double precision.
+// The meter's slews of the samples, one by one, in double precision: each
+// column's largest.
 template <typename T>
-SlewEnvelope MetersSlews(const std::vector<T>& samples, int columns) {
-    SlewEnvelope expected(static_cast<long long>(samples.size()), columns);
+std::vector<double> MetersSlews(const std::vector<T>& samples, int columns) {
+    std::vector<double> largest(static_cast<std::size_t>(columns), SlewEnvelope::kNotMeasured);
     double last = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double slew = std::fabs(samples[i] - last);
-        if (std::isfinite(slew)) expected.add(0, static_cast<long long>(i), slew);
+        double& column = largest[i * static_cast<std::size_t>(columns) / samples.size()];
+        if (std::isfinite(slew)) column = std::max(column, slew);
         last = std::isfinite(samples[i]) ? samples[i] : 0;
     }
-    return expected;
+    return largest;
 }
 
 // Samples block by block, any block size: the spans' largest slews as the
@@ -118,14 +130,14 @@ SlewEnvelope MetersSlews(const std::vector<T>& samples, int columns) {
 template <typename T>
 void ExpectTheMetersSlews(double tolerance) {
     const std::vector<T> samples = EveryKindOfSlew<T>();
-    const SlewEnvelope expected = MetersSlews(samples, 10);
-    EXPECT_EQ(expected.largest(0, 0), 0.25);
-    EXPECT_EQ(expected.largest(0, 2), 0.75);
-    EXPECT_NEAR(expected.largest(0, 5), 0.8, 1e-7);
+    const std::vector<double> expected = MetersSlews(samples, 10);
+    EXPECT_EQ(expected[0], 0.25);
+    EXPECT_EQ(expected[2], 0.75);
+    EXPECT_NEAR(expected[5], 0.8, 1e-7);
     // From the largest value to the largest negative one: a slew of twice
     // the largest value, unless that is too large for a double.
     const double huge = std::numeric_limits<T>::max();
-    EXPECT_EQ(expected.largest(0, 8), std::isfinite(2 * huge) ? 2 * huge : huge);
+    EXPECT_EQ(expected[8], std::isfinite(2 * huge) ? 2 * huge : huge);
     for (const std::size_t block :
          {std::size_t{1}, std::size_t{7}, std::size_t{512}, samples.size()}) {
         SCOPED_TRACE(block);
@@ -135,7 +147,7 @@ void ExpectTheMetersSlews(double tolerance) {
             envelope.addSamples(0, static_cast<long long>(first), samples.data() + first, count);
         }
         for (int column = 0; column < 10; ++column) {
-            const double want = expected.largest(0, column);
+            const double want = expected[static_cast<std::size_t>(column)];
             ASSERT_NEAR(envelope.largest(0, column), want, tolerance * want) << column;
             ASSERT_EQ(envelope.largest(1, column), SlewEnvelope::kNotMeasured) << column;
         }
@@ -201,20 +213,17 @@ private:
     int width_;
 };
 
-// Left quiet below both ceilings, right quiet but for one frame: its spike
-// is drawn above the upper ceiling, in its place between the lines' ends.
+// Left quiet below both ceilings, right quiet but for one step: its slew is
+// drawn above the upper ceiling, in its place between the lines' ends.
 TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
     const int width = host::kDefaultPlotWidth;
     const int height = host::kDefaultPlotHeight;
     const long long frames = 10'000'000;
-    const long long spikeFrame = 6'000'000;
-    for (const double spike : {kSpike, 3.0}) {
+    for (const double spike : {kStep, 3.0}) {
         SCOPED_TRACE(spike);
         SlewEnvelope envelope(frames, host::SlewPlotColumns(width));
-        for (long long frame = 0; frame < frames; ++frame) {
-            envelope.add(0, frame, 0.05);
-            envelope.add(1, frame, frame == spikeFrame ? spike : 0.03);
-        }
+        FeedQuietWithStep(envelope, 0, frames);
+        FeedQuietWithStep(envelope, 1, frames, kQuiet, 6'000'000, spike);
         std::string error;
         Picture picture(host::DrawSlewPlot(envelope, 48000, width, height, error), width);
         ASSERT_EQ(picture.height(), height) << error;
@@ -248,10 +257,8 @@ TEST(SlewPlot, DrawsNothingWhereNothingWasMeasured) {
     const int width = host::kDefaultPlotWidth;
     const long long frames = 1'000'000;
     SlewEnvelope envelope(frames, host::SlewPlotColumns(width));
-    for (long long frame = 0; frame < frames * 6 / 10; ++frame) {
-        envelope.add(0, frame, 0.02);
-        envelope.add(1, frame, 0.35);  // between the ceilings at 48 kHz
-    }
+    FeedQuietWithStep(envelope, 0, frames * 6 / 10);
+    FeedQuietWithStep(envelope, 1, frames * 6 / 10, 0.375);  // between the ceilings at 48 kHz
     std::string error;
     Picture picture(host::DrawSlewPlot(envelope, 48000, width, host::kDefaultPlotHeight, error),
                     width);
@@ -280,7 +287,7 @@ std::uint32_t BigEndian(const std::vector<unsigned char>& bytes, std::size_t at)
 TEST(SlewPlot, WritesAPngOfTheSizeAskedFor) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "slew_plot.png";
     SlewEnvelope envelope(48000 * 200, host::SlewPlotColumns(host::kDefaultPlotWidth));
-    envelope.add(0, 1000, 0.2);
+    FeedQuietWithStep(envelope, 0, 48000, kQuiet, 1000);
     for (const auto& [width, height] :
          {std::pair{host::kDefaultPlotWidth, host::kDefaultPlotHeight}, std::pair{800, 300}}) {
         std::string error;

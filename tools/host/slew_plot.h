@@ -14,30 +14,21 @@
 namespace mv::host {
 
 // The largest slew of each of two channels in each of a number of equal
-// spans of a file's frames. add() is called for every frame of both
-// channels while a file is analysed, so it is one compare in the usual case
-// of frames in order; a frame outside the current span looks its span up.
+// spans of a file's frames, taken from the samples block by block while the
+// file is analysed: the samples of a block within one span in one pass with
+// no branch on the data, a block across spans in a pass for each.
 class SlewEnvelope {
 public:
     // Spans of totalFrames frames; no more spans than frames. Frames at or
-    // beyond totalFrames count in the last span, frames below 0 in the first.
+    // beyond totalFrames (a file longer than it declared) count in the last
+    // span.
     SlewEnvelope(long long totalFrames, int columns);
 
-    // channel 0 (left) or 1 (right); a finite slew.
-    void add(int channel, long long frame, double slew) {
-        if (static_cast<unsigned long long>(frame) - static_cast<unsigned long long>(spanStart_) >=
-            spanLength_) {
-            seek(frame);
-        }
-        double& largest = largest_[2 * static_cast<std::size_t>(span_) + channel];
-        largest = slew > largest ? slew : largest;
-    }
-
-    // A channel's next samples, the first of them at firstFrame, each slew
-    // measured as the meter does: against the sample before (the file's
-    // first against 0); a sample that is not finite gives no slew and the
-    // next one is measured against 0, and so does a difference too large
-    // for a double. One compare and one larger-of a sample within a span.
+    // A channel's (0 left, 1 right) next samples, the first of them at
+    // firstFrame, each slew measured as the meter does: against the sample
+    // before (the file's first against 0); a sample that is not finite gives
+    // no slew and the next one is measured against 0, and a difference too
+    // large for a double gives no slew.
     template <typename T>
     void addSamples(int channel, long long firstFrame, const T* samples, std::size_t count);
 
