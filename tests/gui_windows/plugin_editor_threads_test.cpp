@@ -183,10 +183,9 @@ TEST_F(EditorThreads, ClosedWhileTheWindowThreadIsBlocked) {
 }
 
 // A host that hides the editor without closing it: its own window, its
-// parent or the top-level window hidden. No paint comes, no frame is asked
-// for (nothing is left to paint) and the timer looks only now and then
-// until it is shown; then frames come again. The host waits for its
-// messages and never idles the editor.
+// parent or the top-level window hidden, or the top-level window minimized. No paint comes, no
+// frame is asked for (nothing is left to paint) and the timer looks only now and then until it is
+// shown; then frames come again. The host waits for its messages and never idles the editor.
 TEST_F(EditorThreads, HiddenEditorPaintsNothingUntilShown) {
     HWND holder = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 450, 450, parent(),
                                   nullptr, nullptr, nullptr);
@@ -198,12 +197,17 @@ TEST_F(EditorThreads, HiddenEditorPaintsNothingUntilShown) {
     struct Case {
         const char* name;
         HWND hidden;
+        int hide;
+        int show;
     };
-    for (const Case& c : {Case{"the editor", editor}, Case{"its parent", holder},
-                          Case{"the top-level window", parent()}}) {
+    for (const Case& c :
+         {Case{"the editor", editor, SW_HIDE, SW_SHOWNA},
+          Case{"its parent", holder, SW_HIDE, SW_SHOWNA},
+          Case{"the top-level window", parent(), SW_HIDE, SW_SHOWNA},
+          Case{"the top-level window minimized", parent(), SW_MINIMIZE, SW_RESTORE}}) {
         SCOPED_TRACE(c.name);
         EXPECT_GT(paintsIn(editor, 300), 3) << "shown";
-        ShowWindow(c.hidden, SW_HIDE);
+        ShowWindow(c.hidden, c.hide);
         PumpEvents(50);  // a turn may be under way
         {
             mv::test::PaintCounter counter(editor);
@@ -212,7 +216,7 @@ TEST_F(EditorThreads, HiddenEditorPaintsNothingUntilShown) {
             EXPECT_LE(counter.timerMessages(), 4) << "hidden, at the frames' pace";
         }
         EXPECT_FALSE(GetUpdateRect(editor, nullptr, FALSE)) << "a frame was asked for";
-        ShowWindow(c.hidden, SW_SHOWNA);
+        ShowWindow(c.hidden, c.show);
         EXPECT_GT(paintsIn(editor, 300), 3) << "shown again";
     }
     instance.host.close();

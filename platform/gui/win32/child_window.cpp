@@ -335,11 +335,17 @@ private:
         PostMessageA(window, WM_CLOSE, 0, 0);
     }
 
-    // While the window or an ancestor is hidden the client gets no turns, so
-    // its frame timer asks for no frame: the window looks again now and
-    // then, and the paint that comes when it is shown brings the turns back.
+    // Neither the window nor an ancestor hidden, nor the top-level window
+    // minimized.
+    bool shown() const {
+        return IsWindowVisible(window) && !IsIconic(GetAncestor(window, GA_ROOT));
+    }
+
+    // While not shown the client gets no turns, so its frame timer asks for
+    // no frame: the window looks again now and then, and the paint that
+    // comes when it is shown brings the turns back.
     void turn() {
-        if (!IsWindowVisible(window)) {
+        if (!shown()) {
             turnsAtFramePace(false);
             SetTimer(window, kTimerId, kHiddenTurnMs, nullptr);
             return;
@@ -350,7 +356,7 @@ private:
     }
 
     void resumeTurnsIfShown() {
-        if (timing && !framePace && IsWindowVisible(window)) {
+        if (timing && !framePace && shown()) {
             SetTimer(window, kTimerId, 0, nullptr);
         }
     }
