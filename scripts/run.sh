@@ -17,7 +17,7 @@ set -euo pipefail
 # The audio file is named from the caller's folder; the rest runs from the
 # repository's root.
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then
-  audio_file=$(realpath -- "$1")
+  audio_file=$(realpath -m -- "$1")
   shift
   set -- "$audio_file" "$@"
 fi
