@@ -14,8 +14,9 @@ namespace {
 constexpr const char* kExamples =
     "Examples:\n"
     "  mvhost Morrowvantage.so album/*.wav --report json --report-file album.json\n"
-    "      measures every file, four at a time on four cores, prints a summary of each\n"
-    "      in the order given and writes one JSON record per file and channel\n"
+    "      measures every file, as many at once as the machine has cores, prints a\n"
+    "      summary of each in the order given and writes one JSON record per file and\n"
+    "      channel\n"
     "  mvhost Morrowvantage.so song.wav --fail-above 1990\n"
     "      exits 3 when a channel's largest slew goes over the 1990 typical ceiling\n"
     "  mvhost Morrowvantage.so song.wav --output song-out.flac --render meter.png\n"
