@@ -444,6 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(kBadCases),
 const BadCase kSystemBadCases[] = {
 #ifdef _WIN32
     {"windows_writes_wav_only", "{F}/good.wav --output {F}/out.flac", "WAV files only"},
+    {"output_device", "{F}/good.wav --output CON.wav", "CON.wav: is a device"},
 #else
     {"output_symlink", "{F}/good.wav --output {F}/link.wav", "symbolic link"},
     {"output_fifo", "{F}/good.wav --output {F}/fifo.wav", "FIFO"},

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cwchar>
+
 #include "tools/os/file_system.h"
 #include "tools/os/interrupt_cleanup.h"
 #include "tools/os/wide_text.h"
@@ -15,10 +17,25 @@ HANDLE OpenForIdentity(const std::string& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// Whether the path names a device (CON, NUL, COM1, whatever the extension,
+// which the system makes \\.\NAME) or opens one (a pipe): such names have
+// no attributes, or those of a file.
+bool IsDevice(const std::string& path) {
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(Wide(path).c_str(), MAX_PATH, full, nullptr);
+    if (length > 4 && length < MAX_PATH && std::wcsncmp(full, L"\\\\.\\", 4) == 0) return true;
+    const HANDLE handle = OpenForIdentity(path);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 }  // namespace
 
 PathStatus StatusOf(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (IsDevice(path)) return {PathKind::Other, false};
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};
     PathStatus status;
     status.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
