@@ -130,6 +130,73 @@ TEST_F(EditorThreads, ClosedFromASecondThreadThenOpenedThereAndInAnotherInstance
     expectANewInstancePaints();
 }
 
+// Signals when the window it watches begins a paint, before the paint runs.
+class PaintStartSignal {
+public:
+    explicit PaintStartSignal(HWND window) : window(window) {
+        instance = this;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+    }
+    ~PaintStartSignal() {
+        if (IsWindow(window)) {
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        }
+        CloseHandle(started);
+        instance = nullptr;
+    }
+    PaintStartSignal(const PaintStartSignal&) = delete;
+    PaintStartSignal& operator=(const PaintStartSignal&) = delete;
+
+    bool waitForPaint() { return WaitForSingleObject(started, 5000) == WAIT_OBJECT_0; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        WNDPROC next = instance->original;
+        if (message == WM_PAINT) {
+            SetEvent(instance->started);
+            Sleep(5);  // the close on the other thread starts meanwhile
+        }
+        if (message == WM_NCDESTROY) {
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+        }
+        return CallWindowProcA(next, window, message, wParam, lParam);
+    }
+
+    static inline PaintStartSignal* instance = nullptr;
+    HWND window;
+    WNDPROC original = nullptr;
+    HANDLE started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+};
+
+// A second thread closes the editor just as a paint begins on the window's
+// thread: the paint takes the instance's lock, and the close must not hold
+// it while it waits for that thread, or the close would wait out the bound
+// and leave the window behind.
+TEST_F(EditorThreads, CloseFromASecondThreadAsAPaintBeginsIsTakenAtOnce) {
+    Instance instance(*binary);
+    ASSERT_TRUE(instance.startAndOpen(parent()));
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        if (cycle > 0) {
+            ASSERT_EQ(instance.host.dispatch(effEditOpen, 0, 0, parent()), 1);
+        }
+        HWND editor = OnlyChild(parent());
+        PaintStartSignal signal(editor);
+        long long closeMs = -1;
+        OnSecondThread([&] {
+            if (!signal.waitForPaint()) return;
+            const auto start = Clock::now();
+            instance.host.dispatch(effEditClose);
+            closeMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        });
+        EXPECT_FALSE(IsWindow(editor)) << "cycle " << cycle;
+        ASSERT_GE(closeMs, 0) << "no paint came";
+        ASSERT_LT(closeMs, 900) << "cycle " << cycle << ": the close waited for the bound";
+    }
+    instance.host.close();
+}
+
 // The window's thread (this one) blocks in a join of the closing thread, as
 // a host's GUI thread that waits for its worker does. The close returns
 // after the bound; the window stays and closes itself when this thread reads
