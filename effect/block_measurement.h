@@ -104,9 +104,9 @@ struct StereoQuads {
     using Quad = typename Lanes::template Quad<Sample>;
     using Channel = ChannelSlew<Lanes>;
 
-    // Copies the quads out and measures them as if every slew were finite;
-    // answers whether they were, and so whether the measurement is exact.
-    static bool CopyAsFinite(const StereoBlock<Sample>& block, Channel& left, Channel& right) {
+    // Copies the quads out, and with Measure takes each into its channel.
+    template <bool Measure>
+    static void CopyQuads(const StereoBlock<Sample>& block, Channel* left, Channel* right) {
         // Copied out of the block, so that no output store makes them reload.
         const Sample* inLeft = block.inLeft;
         const Sample* inRight = block.inRight;
@@ -118,25 +118,23 @@ struct StereoQuads {
             typename Quad::Bits rightBits = Quad::Load(inRight + i);
             Quad::Store(outLeft + i, leftBits);
             Quad::Store(outRight + i, rightBits);
-            Take(left, Quad::First(leftBits), Quad::Second(leftBits));
-            Take(right, Quad::First(rightBits), Quad::Second(rightBits));
+            if constexpr (Measure) {
+                Take(*left, Quad::First(leftBits), Quad::Second(leftBits));
+                Take(*right, Quad::First(rightBits), Quad::Second(rightBits));
+            }
         }
+    }
+
+    // Copies the quads out and measures them as if every slew were finite;
+    // answers whether they were, and so whether the measurement is exact.
+    static bool CopyAsFinite(const StereoBlock<Sample>& block, Channel& left, Channel& right) {
+        CopyQuads<true>(block, &left, &right);
         return AllFinite<Lanes>(left.Sums(), right.Sums());
     }
 
     // Copies the quads out without measuring them.
     static void Copy(const StereoBlock<Sample>& block) {
-        const Sample* inLeft = block.inLeft;
-        const Sample* inRight = block.inRight;
-        Sample* outLeft = block.outLeft;
-        Sample* outRight = block.outRight;
-        const std::int32_t end = QuadEnd(block);
-        for (std::int32_t i = 0; i < end; i += 4) {
-            typename Quad::Bits leftBits = Quad::Load(inLeft + i);
-            typename Quad::Bits rightBits = Quad::Load(inRight + i);
-            Quad::Store(outLeft + i, leftBits);
-            Quad::Store(outRight + i, rightBits);
-        }
+        CopyQuads<false>(block, nullptr, nullptr);
     }
 
     // Measures the block's quads from buffers that hold the inputs' very
