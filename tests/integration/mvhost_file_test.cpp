@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "tests/plot_picture.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -254,6 +259,36 @@ TEST(FileThroughPluginPicture, RendersTheMeterAfterTheLastBlock) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile("picture.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_NE(run.out.find("picture: picture.png (400 x 400)"), std::string::npos) << run.out;
+}
+
+// Ten seconds at 44.1 kHz: the left channel quiet, the right silent but for
+// one sample of 0.875 at 6 s (a slew of 0.875 there and back). The plot
+// shows it in red above the 1990 ceiling (0.48125), six tenths of the way
+// along the time axis, and nowhere else.
+TEST(FileThroughPluginPlot, DrawsAKnownSpikeAboveTheCeilings) {
+    const WavFormat format{"pcm16", 16, false, false};
+    std::string data;
+    for (int frame = 0; frame < 441000; ++frame) {
+        PutSample(data, frame % 2 == 0 ? 0.0625 : 0.0, format);
+        PutSample(data, frame == 264600 ? 0.875 : 0.0, format);
+    }
+    WriteFile("plot-spike.wav", WavBytes(format, 2, 44100, data));
+    std::remove("plot-spike.png");
+
+    const HostRun run = RunHost("plot-spike.wav --plot plot-spike.png");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string png = ReadFile("plot-spike.png");
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << "not a PNG: " << run.out;
+    const Picture picture(std::vector<unsigned char>(pixels, pixels + width * height * 4), width);
+    stbi_image_free(pixels);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 400);
+
+    ExpectALoneRedSpikeAt(picture, 0.6);
 }
 
 #ifndef _WIN32

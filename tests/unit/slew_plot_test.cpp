@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/plot_picture.h"
+
 namespace mv::test {
 namespace {
 
@@ -163,56 +165,6 @@ TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
     ExpectTheMetersSlews<float>(1e-7);
 }
 
-struct Rgb {
-    int red, green, blue;
-};
-
-struct Ceilings {
-    bool found = false;
-    int upperRow = 0, lowerRow = 0;
-    int left = 0, right = 0;
-    // Where a column lies between the plot's edges, 0 to 1.
-    double place(int x) const { return (x - left) / static_cast<double>(right - left); }
-};
-
-class Picture {
-public:
-    Picture(std::vector<unsigned char> rgba, int width) : rgba_(std::move(rgba)), width_(width) {}
-    int height() const { return static_cast<int>(rgba_.size() / 4 / width_); }
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
-        return {rgba_[i], rgba_[i + 1], rgba_[i + 2]};
-    }
-    // The ceilings' olive.
-    bool ceilingAt(int x, int y) const {
-        const Rgb c = at(x, y);
-        return c.red > 90 && std::abs(c.red - c.green) < 20 && c.blue < 40;
-    }
-    bool redAt(int x, int y) const {
-        const Rgb c = at(x, y);
-        return c.red > 100 && c.green < 60 && c.blue < 60;
-    }
-
-    // The two ceiling lines, found in the middle column, and the upper one's
-    // ends, which are the plot's left and right edges.
-    Ceilings ceilings() const {
-        Ceilings found;
-        std::vector<int> rows;
-        for (int y = 0; y < height(); ++y) {
-            if (ceilingAt(width_ / 2, y)) rows.push_back(y);
-        }
-        if (rows.size() != 2) return found;
-        found = {true, rows[0], rows[1], width_ / 2, width_ / 2};
-        while (ceilingAt(found.left - 1, found.upperRow)) --found.left;
-        while (ceilingAt(found.right + 1, found.upperRow)) ++found.right;
-        return found;
-    }
-
-private:
-    std::vector<unsigned char> rgba_;
-    int width_;
-};
-
 // Left quiet below both ceilings, right quiet but for one step: its slew is
 // drawn above the upper ceiling, in its place between the lines' ends.
 TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
@@ -228,26 +180,7 @@ TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
         Picture picture(host::DrawSlewPlot(envelope, 48000, width, height, error), width);
         ASSERT_EQ(picture.height(), height) << error;
 
-        const Ceilings ceilings = picture.ceilings();
-        ASSERT_TRUE(ceilings.found);
-        const int upper = ceilings.upperRow;
-        const int gap = ceilings.lowerRow - ceilings.upperRow;
-
-        // Red above the upper ceiling (within as far again as the ceilings
-        // lie apart, below the legend) only at the spike.
-        int redLeft = width;
-        int redRight = -1;
-        for (int y = upper - gap; y < upper; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (picture.redAt(x, y)) {
-                    redLeft = std::min(redLeft, x);
-                    redRight = std::max(redRight, x);
-                }
-            }
-        }
-        ASSERT_GE(redRight, 0) << "no red above the upper ceiling";
-        EXPECT_LE(redRight - redLeft, 2);
-        EXPECT_NEAR(ceilings.place(redLeft), 0.6, 0.005);
+        ExpectALoneRedSpikeAt(picture, 0.6);
     }
 }
 
