@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/gui_windows/paint_counter.h"
 #include "tools/host/plugin_binary.h"
@@ -288,6 +290,66 @@ TEST_F(EditorThreads, HiddenEditorPaintsNothingUntilShown) {
     }
     instance.host.close();
     DestroyWindow(holder);
+}
+
+// Plays a block on the left channel whose every slew is step (0, step, 0, ...),
+// the right channel silent.
+void PlayLeftSlews(TestHost& host, float step) {
+    constexpr int kFrames = 512;
+    std::vector<float> left(kFrames), right(kFrames, 0.0f), outLeft(kFrames), outRight(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        left[i] = i % 2 ? step : 0.0f;
+    }
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    host.processFloat(inputs, outputs, kFrames);
+}
+
+// Pixels of the left trace (grey to white, where it covers them) that the
+// window shows from column x to the frame on the right, between the rows.
+int LeftTracePixels(HWND editor, int x, int top, int bottom) {
+    const mv::host::WindowPixels shown =
+        mv::host::CaptureWindow(editor, mv::host::CaptureFrom::Screen);
+    int found = 0;
+    for (int y = top; y < bottom && y < shown.height; ++y) {
+        for (int column = x; column < shown.width - 1; ++column) {
+            const std::uint32_t pixel = shown.at(column, y);
+            const std::uint32_t red = pixel >> 16, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            found += red == green && green == blue && red >= 0x40;
+        }
+    }
+    return found;
+}
+
+// Audio plays on while the editor is hidden for longer than the graph's 100
+// frames, a slew of 0.25 at its start: the first frame once it is shown
+// appends it at the right edge, a steep line up from the silent trace at the
+// bottom, where nothing was before. Had frames been drawn while hidden, it
+// would have left the graph.
+TEST_F(EditorThreads, FirstFrameAfterHiddenShowsTheHiddenTimesLargestSlew) {
+    Instance instance(*binary);
+    ASSERT_TRUE(instance.startAndOpen(parent()));
+    HWND editor = OnlyChild(parent());
+    ASSERT_NE(editor, nullptr);
+    PlayLeftSlews(instance.host, 0.0f);
+    PumpEvents(300);
+    EXPECT_EQ(LeftTracePixels(editor, 300, 150, 380), 0) << "silence";
+
+    ShowWindow(parent(), SW_HIDE);
+    PumpEvents(50);
+    PlayLeftSlews(instance.host, 0.25f);
+    for (int block = 0; block < 360; ++block) {
+        PumpEvents(10);
+        PlayLeftSlews(instance.host, 0.0f);
+    }
+    mv::test::PaintCounter counter(editor);
+    ShowWindow(parent(), SW_SHOWNA);
+    for (int wait = 0; wait < 500 && counter.paints() == 0; ++wait) {
+        PumpEvents(1);
+    }
+    ASSERT_EQ(counter.paints(), 1);
+    EXPECT_GT(LeftTracePixels(editor, 380, 150, 380), 20) << "the hidden time's slew is not shown";
+    instance.host.close();
 }
 
 }  // namespace
