@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -58,12 +59,24 @@ void RoundTrip(xcb_connection_t* connection) {
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// The GUI layer's bits for the bits of an X key-and-button state.
+struct StateBit {
+    std::uint16_t mask;
+    std::int32_t bit;
+};
+template <std::size_t N>
+std::int32_t BitsOf(std::uint16_t state, const StateBit (&bits)[N]) {
+    std::int32_t result = 0;
+    for (const StateBit& each : bits) {
+        if (state & each.mask) result |= each.bit;
+    }
+    return result;
+}
+
 std::int32_t Modifiers(std::uint16_t state) {
-    std::int32_t buttons = 0;
-    if (state & XCB_MOD_MASK_SHIFT) buttons |= kShift;
-    if (state & XCB_MOD_MASK_CONTROL) buttons |= kControl;
-    if (state & XCB_MOD_MASK_1) buttons |= kAlt;
-    return buttons;
+    static constexpr StateBit kModifiers[] = {
+        {XCB_MOD_MASK_SHIFT, kShift}, {XCB_MOD_MASK_CONTROL, kControl}, {XCB_MOD_MASK_1, kAlt}};
+    return BitsOf(state, kModifiers);
 }
 
 // The button bit of an X button number; 0 for the wheel and extra buttons.
@@ -81,11 +94,10 @@ std::int32_t ButtonBit(xcb_button_t button) {
 }
 
 std::int32_t HeldButtons(std::uint16_t state) {
-    std::int32_t buttons = 0;
-    if (state & XCB_BUTTON_MASK_1) buttons |= kLButton;
-    if (state & XCB_BUTTON_MASK_2) buttons |= kMButton;
-    if (state & XCB_BUTTON_MASK_3) buttons |= kRButton;
-    return buttons;
+    static constexpr StateBit kButtons[] = {{XCB_BUTTON_MASK_1, kLButton},
+                                            {XCB_BUTTON_MASK_2, kMButton},
+                                            {XCB_BUTTON_MASK_3, kRButton}};
+    return BitsOf(state, kButtons);
 }
 
 CRect Union(const CRect& a, const CRect& b) {
