@@ -249,6 +249,38 @@ TEST(FileThroughPluginMono, FeedsBothInputsAndWritesOneChannel) {
         << run.out;
 }
 
+// The levels at both ends of each PCM width and around 0 come out as they
+// went in, in both precisions where a float holds every level of the width.
+TEST(FileThroughPluginPcmEdges, PassesEveryEdgeLevelOfEachWidth) {
+    const struct {
+        int bits;
+        const char* precision;
+    } cases[] = {{8, ""},  {8, "--double"},  {16, ""},        {16, "--double"},
+                 {24, ""}, {24, "--double"}, {32, "--double"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + "-bit " + c.precision);
+        const long long top = 1LL << (c.bits - 1);
+        const long long levels[] = {-top, -top + 1, -top / 3, -1, 0, 1, top / 3, top - 2, top - 1};
+        std::string data;
+        for (size_t i = 0; i < std::size(levels); ++i) {
+            // 8-bit WAV samples are unsigned, 128 for 0.
+            const long long offset = c.bits == 8 ? 128 : 0;
+            PutLittleEndian(data, static_cast<std::uint32_t>(levels[i] + offset), c.bits / 8);
+            PutLittleEndian(data,
+                            static_cast<std::uint32_t>(levels[std::size(levels) - 1 - i] + offset),
+                            c.bits / 8);
+        }
+        const std::string input = WavBytes({"pcm", c.bits, false, false}, 2, 44100, data);
+        WriteFile("edges.wav", input);
+        std::remove("edges-out.wav");
+
+        const HostRun run =
+            RunHost(std::string("--input edges.wav --output edges-out.wav ") + c.precision);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ExpectSameSamples(input, ReadFile("edges-out.wav"), data.size());
+    }
+}
+
 TEST(FileThroughPluginPicture, RendersTheMeterAfterTheLastBlock) {
     const WavFormat format{"pcm16", 16, false, false};
     WriteFile("picture.wav", WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100)));

@@ -8,7 +8,6 @@
 #include <mmreg.h>
 #include <mmsystem.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -51,48 +50,112 @@ HMMIO OpenWithMmio(const std::wstring& path, bool writing, std::string& error) {
     return file;
 }
 
+// Integer PCM samples of `Bytes` bytes as full scale values: the levels
+// -top..top-1 stand for -1 up to just below 1. Values are rounded to the
+// nearest level (ties to even) and clamped; a NaN becomes the lowest level.
+template <int Bytes>
+struct PcmCodec {
+    static constexpr int kBytes = Bytes;
+    static constexpr double kTop = static_cast<double>(1LL << (8 * Bytes - 1));
+
+    static double decode(const unsigned char* p) {
+        if constexpr (Bytes == 1) {
+            return (p[0] - 128) / kTop;
+        } else {
+            std::uint32_t word = 0;
+            for (int i = 0; i < Bytes; ++i)
+                word |= static_cast<std::uint32_t>(p[i]) << (8 * (4 - Bytes + i));
+            return static_cast<std::int32_t>(word) / 2147483648.0;
+        }
+    }
+
+    static void encode(double value, unsigned char* p) {
+        double scaled = value * kTop;
+        // Rounding keeps whole numbers, so clamping first to the whole-number
+        // bounds gives what clamping the rounded value would.
+        if (!(scaled > -kTop)) scaled = -kTop;
+        if (scaled > kTop - 1) scaled = kTop - 1;
+        const auto level = static_cast<std::int32_t>(RoundedToEven(scaled));
+        if constexpr (Bytes == 1) {
+            p[0] = static_cast<unsigned char>(level + 128);
+        } else {
+            const auto word = static_cast<std::uint32_t>(level);
+            for (int i = 0; i < Bytes; ++i) p[i] = static_cast<unsigned char>(word >> (8 * i));
+        }
+    }
+
+    // Between adding and taking away 1.5 * 2^52 the sum keeps no bits below
+    // the units, so the addition rounds x to a whole number (to nearest, ties
+    // to even: the default mode) with no call into the C library, whose mingw
+    // functions are slow. Exact for |x| below 2^51.
+    static double RoundedToEven(double x) {
+        constexpr double kShift = 6755399441055744.0;
+        return (x + kShift) - kShift;
+    }
+};
+
+// IEEE float samples of the type F.
+template <typename F>
+struct FloatCodec {
+    static constexpr int kBytes = sizeof(F);
+
+    static F decode(const unsigned char* p) {
+        F value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+    static void encode(double value, unsigned char* p) {
+        const auto stored = static_cast<F>(value);
+        std::memcpy(p, &stored, sizeof stored);
+    }
+};
+
 // The sample encoding of a "fmt " chunk: integer PCM of 8 to 32 bits, or
 // IEEE float of 32 or 64 bits.
 struct SampleEncoding {
     bool floating = false;
     int bytes = 0;
 
-    double decode(const unsigned char* p) const {
+    // Calls action with the codec of this encoding, so that a whole block
+    // is converted in a loop made for it.
+    template <typename Action>
+    void withCodec(Action&& action) const {
         if (floating) {
-            if (bytes == 4) {
-                float value;
-                std::memcpy(&value, p, 4);
-                return value;
-            }
-            double value;
-            std::memcpy(&value, p, 8);
-            return value;
+            if (bytes == 4)
+                action(FloatCodec<float>{});
+            else
+                action(FloatCodec<double>{});
+            return;
         }
-        if (bytes == 1) return (p[0] - 128) / 128.0;
-        std::uint32_t word = 0;
-        for (int i = 0; i < bytes; ++i)
-            word |= static_cast<std::uint32_t>(p[i]) << (8 * (4 - bytes + i));
-        return static_cast<std::int32_t>(word) / 2147483648.0;
+        switch (bytes) {
+            case 1:
+                action(PcmCodec<1>{});
+                return;
+            case 2:
+                action(PcmCodec<2>{});
+                return;
+            case 3:
+                action(PcmCodec<3>{});
+                return;
+            default:
+                action(PcmCodec<4>{});
+                return;
+        }
     }
 
-    void encode(double value, unsigned char* p) const {
-        if (floating) {
-            if (bytes == 4) {
-                const float single = static_cast<float>(value);
-                std::memcpy(p, &single, 4);
-            } else {
-                std::memcpy(p, &value, 8);
-            }
-            return;
-        }
-        const double top = std::ldexp(1.0, 8 * bytes - 1);
-        const double level = std::fmin(std::fmax(std::nearbyint(value * top), -top), top - 1);
-        if (bytes == 1) {
-            p[0] = static_cast<unsigned char>(static_cast<int>(level) + 128);
-            return;
-        }
-        const auto word = static_cast<std::uint32_t>(static_cast<std::int64_t>(level));
-        for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(word >> (8 * i));
+    template <typename T>
+    void decode(const unsigned char* bytes, long count, T* samples) const {
+        withCodec([&](auto codec) {
+            for (long i = 0; i < count; ++i)
+                samples[i] = static_cast<T>(codec.decode(bytes + i * codec.kBytes));
+        });
+    }
+
+    template <typename T>
+    void encode(const T* samples, long count, unsigned char* bytes) const {
+        withCodec([&](auto codec) {
+            for (long i = 0; i < count; ++i) codec.encode(samples[i], bytes + i * codec.kBytes);
+        });
     }
 };
 
@@ -183,9 +246,7 @@ long AudioFileReader::Impl::read(T* interleaved, long count) {
     }
     const long framesGot = got / frameBytes;
     const long samples = framesGot * format.Format.nChannels;
-    for (long i = 0; i < samples; ++i)
-        interleaved[i] =
-            static_cast<T>(encoding.decode(bytes.data() + static_cast<size_t>(i) * encoding.bytes));
+    encoding.decode(bytes.data(), samples, interleaved);
     frames -= framesGot;
     return framesGot;
 }
@@ -291,8 +352,7 @@ template <typename T>
 bool AudioFileWriter::Impl::write(const T* interleaved, long frames) {
     const long samples = frames * channels;
     bytes.resize(static_cast<size_t>(samples) * static_cast<size_t>(encoding.bytes));
-    for (long i = 0; i < samples; ++i)
-        encoding.encode(interleaved[i], bytes.data() + static_cast<size_t>(i) * encoding.bytes);
+    encoding.encode(interleaved, samples, bytes.data());
     if (mmioWrite(file, reinterpret_cast<const char*>(bytes.data()),
                   static_cast<LONG>(bytes.size())) == static_cast<LONG>(bytes.size()))
         return true;
