@@ -30,9 +30,12 @@ std::mutex& MainThreadTurn() {
     return turn;
 }
 
-std::vector<unsigned char> PaintEditor(TestHost& host) {
+// The editor painted into `pixels`, which keeps its memory from frame to
+// frame; empty when the plug-in painted nothing.
+void PaintEditor(TestHost& host, std::vector<unsigned char>& pixels) {
     const std::lock_guard<std::mutex> turn(MainThreadTurn());
-    return host.renderEditor(kEditorSize, kEditorSize);
+    pixels.resize(static_cast<size_t>(kEditorSize) * kEditorSize * 4);
+    if (!host.renderEditorInto(pixels.data(), kEditorSize, kEditorSize)) pixels.clear();
 }
 
 // The first frame of editor frame `index`: editor frames start at whole
@@ -151,7 +154,7 @@ void Player::paintDueFrame() {
     if (job_.picture.empty() ||
         result_.framesRead < EditorFrameStart(paintedFrames_ + 1, input_.sampleRate()))
         return;
-    picture_ = PaintEditor(host_);
+    PaintEditor(host_, picture_);
     ++paintedFrames_;
 }
 
@@ -173,7 +176,7 @@ void DescribeInput(const AudioFileReader& input, FileAnalysis& result) {
 // at its end); false with the result's error set when it cannot be had.
 bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
     std::vector<unsigned char> picture = player.picture();
-    if (picture.empty()) picture = PaintEditor(host);
+    if (picture.empty()) PaintEditor(host, picture);
     if (picture.empty()) {
         result.exitCode = kPluginFailedExit;
         result.error = result.job.picture + ": the plug-in painted no picture";
