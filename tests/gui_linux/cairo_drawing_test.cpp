@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,103 @@ TEST(CairoDrawContext, TextMatchesCairosOwnTextDrawing) {
         data = cairo_image_surface_get_data(drawn);
         EXPECT_EQ(std::vector<std::uint8_t>(data, data + 200 * 30 * 4), want);
         cairo_surface_destroy(drawn);
+    }
+}
+
+// Texts in rectangles, laid from the pictures kept of them, are what cairo
+// draws in place (as it does where the clip is not on pixel edges), over
+// opaque, translucent and empty pixels, within a level. Each case differs from an earlier
+// one in one thing its picture depends on, and is drawn after it.
+TEST(CairoDrawContext, KeptTextsMatchCairoInPlace) {
+    struct Case {
+        const char* what;
+        const char* text;
+        CRect rect;
+        std::int32_t style;
+        CColor color;
+        std::int32_t align;
+        bool antialias;
+    };
+    const Case first{"first",     "1990 typical ceiling", {10, 10, 190, 25},
+                     kNormalFace, {255, 255, 0, 127},     kLeftText,
+                     true};
+    auto with = [&first](const char* what, const std::function<void(Case&)>& change) {
+        Case changed = first;
+        changed.what = what;
+        change(changed);
+        return changed;
+    };
+    const Case cases[] = {
+        first,
+        with("again", [](Case&) {}),
+        with("in another colour",
+             [](Case& c) {
+                 c.color = {0, 255, 255, 127};
+             }),
+        with("opaque", [](Case& c) { c.color.alpha = 255; }),
+        with("elsewhere in the pixel",
+             [](Case& c) {
+                 c.rect = {10.6, 10.6, 190.6, 25.6};
+             }),
+        with("a whole pixel on",
+             [](Case& c) {
+                 c.rect = {11, 31, 191, 46};
+             }),
+        with("taller", [](Case& c) { c.rect.bottom += 6; }),
+        with("another text", [](Case& c) { c.text = "1970/1980 typical ceiling"; }),
+        with("bold", [](Case& c) { c.style = kBoldFace; }),
+        with("underlined", [](Case& c) { c.style = kUnderlineFace; }),
+        with("centred", [](Case& c) { c.align = kCenterText; }),
+        with("right", [](Case& c) { c.align = kRightText; }),
+        with("aliased", [](Case& c) { c.antialias = false; }),
+        with("cut by its rectangle",
+             [](Case& c) {
+                 c.rect = {10, 10, 60, 20};
+             }),
+        with("beyond the corner",
+             [](Case& c) {
+                 c.rect = {-40, -6, 140, 9};
+             }),
+    };
+    const CRect wholeClip{0, 0, 200, 60};
+    const CRect halfClip{30, 0, 200, 60};
+    const CRect inPlace{0, 0, 200, 59.5};  // not on pixel edges: cairo draws in place
+    for (const CRect* clip : {&wholeClip, &halfClip}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (clip == &halfClip ? ", clipped" : ""));
+            std::vector<std::uint8_t> drawn[2];
+            for (int way = 0; way < 2; ++way) {
+                cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 60);
+                {
+                    platform::CairoDrawContext context(surface);
+                    for (int band = 0; band < 4; ++band) {
+                        context.setFillColor(
+                            CColor{200, 40, 90, static_cast<std::uint8_t>(band * 85)});
+                        context.drawRect(CRect{band * 50.0, 0, band * 50.0 + 50, 60}, kDrawFilled);
+                    }
+                    context.clipTo(*clip);
+                    if (way == 1) context.clipTo(inPlace);
+                    CFontDesc font("Courier New", 11, c.style);
+                    context.setFont(&font);
+                    context.setFontColor(c.color);
+                    context.drawString(c.text, c.rect, c.align, c.antialias);
+                }
+                cairo_surface_flush(surface);
+                const unsigned char* data = cairo_image_surface_get_data(surface);
+                drawn[way].assign(data, data + 200 * 59 * 4);  // the rows both clips leave
+                cairo_surface_destroy(surface);
+            }
+            int largest = 0;
+            int differing = 0;
+            for (std::size_t i = 0; i < drawn[0].size(); ++i) {
+                int difference = std::abs(drawn[0][i] - drawn[1][i]);
+                largest = std::max(largest, difference);
+                differing += difference != 0;
+            }
+            // Laid over a pixel after its glyphs are laid over transparent
+            // ones, a colour rounds twice: a level at most.
+            EXPECT_LE(largest, 1) << differing << " channels differ";
+        }
     }
 }
 

@@ -543,9 +543,9 @@ TEST_F(DirectPixels, TextsFromTheirKeptPictures) {
 // The kept pictures stay within their bound, the least recently used
 // going first; one too large for the store is drawn but not kept.
 TEST(TextPictures, BoundedLeastRecentlyUsedFirst) {
+    using platform::TextPicture;
     using platform::win32::TextInRect;
-    using platform::win32::TextPicture;
-    const std::size_t quarter = platform::win32::kMostTextPicturePixels / 4 - 16;
+    const std::size_t quarter = platform::kMostTextPicturePixels / 4 - 16;
     auto key = [](int n) {
         return TextInRect{{L"bound " + std::to_wstring(n), "Arial", 11, 0}, 0, true, 0, 1, 1, 0, 0};
     };

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/font.h"
 #include "platform/gui/rgba_rows.h"
 
 namespace platform {
@@ -161,20 +163,24 @@ void CairoDrawContext::finishShape(std::int32_t style) {
     cairo_new_path(cr);
 }
 
-bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
-    if (!antialiased() || strokeWidth() != 1 || !pixelClip) {
-        return false;
-    }
+void CairoDrawContext::pixelsDirect() {
     if (cairoDrew) {
         cairo_surface_flush(surface);
         cairoDrew = false;
     }
+    pixelsWritten = true;
+}
+
+bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
+    if (!antialiased() || strokeWidth() != 1 || !pixelClip) {
+        return false;
+    }
+    pixelsDirect();
     double offset = GridOffset(1);
     if (!thinLines.draw(pixels, *pixelClip, CPoint{from.x + offset, from.y + offset},
                         CPoint{to.x + offset, to.y + offset}, getFrameColor())) {
         return false;
     }
-    pixelsWritten = true;
     return true;
 }
 
@@ -346,13 +352,73 @@ void CairoDrawContext::showText(GlyphRun run, double x, double baseline) {
 void CairoDrawContext::textInRect(const char* text, const CRect& rect, std::int32_t align,
                                   bool antialias) {
     std::string utf8 = ValidUtf8(text);
-    if (rect.isEmpty()) {
+    if (rect.isEmpty() || drawKeptText(utf8, rect, align, antialias || antialiased())) {
         return;
     }
+    cairoTextInRect(utf8, rect, align, antialias || antialiased());
+}
+
+// A text in a rectangle as the pixels of its kept picture; false where the
+// rectangle is too large to keep one of, or the clip is not on pixel
+// edges, and cairo must draw it in place.
+bool CairoDrawContext::drawKeptText(const std::string& utf8, const CRect& rect, std::int32_t align,
+                                    bool antialias) {
+    std::optional<TextPlace> place;
+    if (!pixelClip || !(place = PlaceOfText(rect, *pixelClip))) {
+        return false;
+    }
+    if (!place->seen) {
+        return true;
+    }
+    TextInRect key{utf8,
+                   getFontName(),
+                   getFontSize(),
+                   EffectiveFontStyle(getFontStyle()),
+                   getFontColor().packed(),
+                   align,
+                   antialias,
+                   rect.getWidth(),
+                   rect.getHeight(),
+                   place->x,
+                   place->y};
+    std::shared_ptr<const TextPicture> picture =
+        KeptTextPicture(key, [&key] { return DrawTextPicture(key); });
+    pixelsDirect();
+    LayTextPicture(pixels, *pixelClip, *picture, place->originX, place->originY);
+    return true;
+}
+
+// The pixels a text in a rectangle covers, drawn by cairo over transparent
+// pixels as it would draw them over the picture: the rectangle's top-left
+// corner within its pixel as key.x and key.y, a pixel of room around it.
+TextPicture CairoDrawContext::DrawTextPicture(const TextInRect& key) {
+    const int roomWidth = static_cast<int>(std::ceil(key.x + key.width)) + 3;
+    const int roomHeight = static_cast<int>(std::ceil(key.y + key.height)) + 3;
+    cairo_surface_t* room = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, roomWidth, roomHeight);
+    {
+        CairoDrawContext context(room);
+        CFontDesc font(key.face, key.size, key.style);
+        context.setFont(&font);
+        context.setFontColor(CColor::fromPacked(key.color));
+        context.cairoTextInRect(
+            key.text, CRect{key.x + 1, key.y + 1, key.x + 1 + key.width, key.y + 1 + key.height},
+            key.align, key.antialias);
+    }
+    cairo_surface_flush(room);
+    TextPicture picture =
+        InkOf(PixelRows{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(room)),
+                        cairo_image_surface_get_stride(room) / 4},
+              roomWidth, roomHeight, -1);
+    cairo_surface_destroy(room);
+    return picture;
+}
+
+void CairoDrawContext::cairoTextInRect(const std::string& utf8, const CRect& rect,
+                                       std::int32_t align, bool antialias) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     clipPath(rect);  // until the restore
-    GlyphRun run = glyphsOf(utf8, antialias || antialiased());
+    GlyphRun run = glyphsOf(utf8, antialias);
     double x = rect.left;
     if (align == kCenterText) {
         x = rect.left + (rect.getWidth() - run.advance) / 2;

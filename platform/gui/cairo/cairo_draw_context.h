@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,16 @@ private:
     // Selects the current font and lays out a text in it.
     GlyphRun glyphsOf(const std::string& utf8, bool antialias);
     void showText(GlyphRun run, double x, double baseline);
+    // Draws a text in a rectangle as its kept picture, rasterised once.
+    bool drawKeptText(const std::string& utf8, const CRect& rect, std::int32_t align,
+                      bool antialias);
+    static TextPicture DrawTextPicture(const TextInRect& key);
+    // Has cairo draw a text in a rectangle, cut by the rectangle.
+    void cairoTextInRect(const std::string& utf8, const CRect& rect, std::int32_t align,
+                         bool antialias);
+    // Called before pixels are written straight into the surface: has cairo
+    // finish what it drew.
+    void pixelsDirect();
 
     cairo_surface_t* surface;
     cairo_t* cr;

@@ -1,5 +1,6 @@
 #include "platform/gui/cairo/font_cache.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,22 @@ using RunKey = std::pair<FontKey, std::string>;
 std::mutex cacheMutex;
 std::map<FontKey, cairo_scaled_font_t*> fonts;  // one reference each
 std::map<RunKey, GlyphRun> runs;
+
+struct TextInRectHash {
+    std::size_t operator()(const TextInRect& key) const {
+        std::size_t hash = std::hash<std::string>()(key.text);
+        hash = CombinedHash(hash, std::hash<std::string>()(key.face));
+        hash = CombinedHash(hash, std::hash<std::uint32_t>()(key.color));
+        hash = CombinedHash(
+            hash, std::hash<std::int32_t>()((key.style * 4 + key.align) * 2 + key.antialias));
+        for (double value : {key.size, key.width, key.height, key.x, key.y}) {
+            hash = CombinedHash(hash, std::hash<double>()(value));
+        }
+        return hash;
+    }
+};
+
+TextPictureStore<TextInRect, TextInRectHash> pictures;
 
 FontKey KeyOf(const FontRequest& request) {
     return FontKey{request.face, request.size, request.style, request.antialias};
@@ -103,6 +120,11 @@ GlyphRun CachedGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
     }
     runs.emplace(std::move(key), run);
     return run;
+}
+
+std::shared_ptr<const TextPicture> KeptTextPicture(const TextInRect& text,
+                                                   const std::function<TextPicture()>& draw) {
+    return pictures.keptOrDrawn(text, draw);
 }
 
 }  // namespace platform

@@ -159,32 +159,6 @@ Gdiplus::StringAlignment AlignmentOf(std::int32_t align) {
     }
 }
 
-// The part of a picture's pixels that is not transparent, whose first
-// pixel lies at (offset, offset) from where the picture is laid.
-TextPicture InkOf(PixelRows picture, int width, int height, int offset) {
-    PixelBox ink{width, height, 0, 0};
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = picture.row(y);
-        for (int x = 0; x < width; ++x) {
-            if (row[x] != 0) {
-                ink = PixelBox{std::min(ink.left, x), std::min(ink.top, y),
-                               std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
-            }
-        }
-    }
-    if (ink.isEmpty()) {
-        return TextPicture{};
-    }
-    TextPicture kept{
-        ink.left + offset, ink.top + offset, ink.right - ink.left, ink.bottom - ink.top, {}};
-    kept.pixels.reserve(static_cast<std::size_t>(kept.width) * kept.height);
-    for (int y = ink.top; y < ink.bottom; ++y) {
-        kept.pixels.insert(kept.pixels.end(), picture.row(y) + ink.left,
-                           picture.row(y) + ink.right);
-    }
-    return kept;
-}
-
 }  // namespace
 
 std::wstring Utf16FromUtf8(const char* text) {
@@ -594,16 +568,12 @@ std::shared_ptr<const TextPicture> GdiplusDrawContext::drawTextPicture(const Tex
 // rectangle is too large to keep one of, and GDI+ must draw it.
 bool GdiplusDrawContext::drawKeptText(const std::wstring& text, const CRect& rect,
                                       std::int32_t align, bool antialias) {
-    constexpr double kLargest = 2048;
-    if (!pixels.data || !(rect.getWidth() <= kLargest && rect.getHeight() <= kLargest)) {
+    std::optional<TextPlace> place;
+    if (!pixels.data || !(place = PlaceOfText(rect, clip))) {
         return false;
     }
-    // The pixels a text in the rectangle can reach, a pixel of room around it.
-    const double originX = std::floor(rect.left);
-    const double originY = std::floor(rect.top);
-    if (!(originX - 1 < clip.right && originX + kLargest + 2 > clip.left &&
-          originY - 1 < clip.bottom && originY + kLargest + 2 > clip.top)) {
-        return true;  // nothing of it is seen
+    if (!place->seen) {
+        return true;
     }
     TextInRect key{TextFont{text, getFontName(), getFontSize(), GdiplusStyle(getFontStyle())},
                    ToArgb(getFontColor()),
@@ -611,23 +581,15 @@ bool GdiplusDrawContext::drawKeptText(const std::wstring& text, const CRect& rec
                    align,
                    rect.getWidth(),
                    rect.getHeight(),
-                   rect.left - originX,
-                   rect.top - originY};
+                   place->x,
+                   place->y};
     std::shared_ptr<const TextPicture> picture = FindTextPicture(key);
     if (!picture) {
         picture = drawTextPicture(key);
         KeepTextPicture(key, picture);
     }
-    const int left = static_cast<int>(originX) + picture->left;
-    const int top = static_cast<int>(originY) + picture->top;
-    PixelBox box =
-        Intersection(PixelBox{left, top, left + picture->width, top + picture->height}, clip);
-    if (!box.isEmpty()) {
-        pixelsDirect();
-        BlendImage(pixels, box,
-                   picture->pixels.data() + (box.top - top) * picture->width + (box.left - left),
-                   picture->width, 255);
-    }
+    pixelsDirect();
+    LayTextPicture(pixels, clip, *picture, place->originX, place->originY);
     return true;
 }
 

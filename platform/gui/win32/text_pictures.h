@@ -1,17 +1,16 @@
 // Texts as GDI+ draws them, kept for the process as premultiplied pixels,
 // and the widths GDI+ measures for them: rasterising and measuring glyphs
-// costs GDI+ far more than laying kept pixels over a picture, and an editor
-// draws the same few texts every frame. Both stores are bounded; what was
-// least recently used goes first. Any thread may use them.
+// costs GDI+ far more than laying kept pixels over a picture. Both stores
+// are bounded (see platform/gui/text_pictures.h). Any thread may use them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
-#include <vector>
+
+#include "platform/gui/text_pictures.h"
 
 namespace platform::win32 {
 
@@ -44,22 +43,8 @@ struct TextInRect {
     bool operator==(const TextInRect& other) const { return tied() == other.tied(); }
 };
 
-// The pixels a text covers: width × height premultiplied words, row after
-// row, the first of them at (left, top) from the pixel that holds the
-// rectangle's top-left corner.
-struct TextPicture {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
 std::optional<double> FindTextWidth(const TextFont& text);
 void KeepTextWidth(const TextFont& text, double width);
-
-// The pictures kept hold at most this many pixels all together (4 MiB).
-inline constexpr std::size_t kMostTextPicturePixels = std::size_t{1} << 20;
 
 std::shared_ptr<const TextPicture> FindTextPicture(const TextInRect& text);
 // Pictures of more than a quarter of the bound are not kept.
