@@ -1,6 +1,7 @@
 #include "platform/gui/pixel_blend.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -10,6 +11,26 @@ namespace {
 Cover ImageCover(std::uint32_t pixel, std::uint8_t alpha) {
     std::uint64_t lanes = Spread(pixel);
     return CoverOf(alpha == 255 ? lanes : Scale(lanes, alpha));
+}
+
+// Lays two source pixels, each scaled by alpha / 255 first, over two
+// pixels, all eight channels at once: as LayPair with each source's cover,
+// without spreading the sources into lanes one channel at a time.
+[[gnu::always_inline]] inline void LayImagePair(std::uint32_t* pixels, const std::uint32_t* source,
+                                                std::uint8_t alpha) {
+    TwoPixelBytes sourceBytes;
+    TwoPixelBytes bytes;
+    std::memcpy(&sourceBytes, source, sizeof sourceBytes);
+    std::memcpy(&bytes, pixels, sizeof bytes);
+    TwoPixels color = __builtin_convertvector(sourceBytes, TwoPixels);
+    if (alpha != 255) {
+        TwoPixels scaled = color * alpha + 0x80;
+        color = (scaled + (scaled >> 8)) >> 8;
+    }
+    const TwoPixels alphas = __builtin_shuffle(color, TwoPixels{3, 3, 3, 3, 7, 7, 7, 7});
+    TwoPixels t = __builtin_convertvector(bytes, TwoPixels) * (255 - alphas) + 0x80;
+    bytes = __builtin_convertvector(color + ((t + (t >> 8)) >> 8), TwoPixelBytes);
+    std::memcpy(pixels, &bytes, sizeof bytes);
 }
 
 void BlendImageRow(std::uint32_t* pixels, const std::uint32_t* source, int count,
@@ -26,7 +47,7 @@ void BlendImageRow(std::uint32_t* pixels, const std::uint32_t* source, int count
             pixels[i + 1] = second;
             continue;
         }
-        LayPair(pixels + i, ImageCover(first, alpha), ImageCover(second, alpha));
+        LayImagePair(pixels + i, source + i, alpha);
     }
     if (i < count && source[i] != 0) {
         LayOne(pixels[i], ImageCover(source[i], alpha));
