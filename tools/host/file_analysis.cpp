@@ -30,12 +30,9 @@ std::mutex& MainThreadTurn() {
     return turn;
 }
 
-// The editor painted into `pixels`, which keeps its memory from frame to
-// frame; empty when the plug-in painted nothing.
 void PaintEditor(TestHost& host, std::vector<unsigned char>& pixels) {
     const std::lock_guard<std::mutex> turn(MainThreadTurn());
-    pixels.resize(static_cast<size_t>(kEditorSize) * kEditorSize * 4);
-    if (!host.renderEditorInto(pixels.data(), kEditorSize, kEditorSize)) pixels.clear();
+    host.renderEditor(pixels, kEditorSize, kEditorSize);
 }
 
 // The first frame of editor frame `index`: editor frames start at whole

@@ -167,11 +167,11 @@ int Render(TestHost& host, const std::string& pictureFile, double seconds, int b
     double lastFrame = 0;
     Play(host, seconds, block, [&](double played) {
         if (played - lastFrame >= 1.0 / 30) {
-            picture = host.renderEditor();
+            host.renderEditor(picture);
             lastFrame = played;
         }
     });
-    if (picture.empty()) picture = host.renderEditor();
+    if (picture.empty()) host.renderEditor(picture);
     if (picture.empty()) {
         std::fprintf(stderr, "mvhost: the plug-in painted no picture\n");
         return 1;

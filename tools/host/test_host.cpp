@@ -253,9 +253,14 @@ StartView TestHost::startLikeARealHost(float sampleRate, VstInt32 blockSize) {
 }
 
 std::vector<unsigned char> TestHost::renderEditor(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (!renderEditorInto(pixels.data(), width, height)) pixels.clear();
+    std::vector<unsigned char> pixels;
+    renderEditor(pixels, width, height);
     return pixels;
+}
+
+void TestHost::renderEditor(std::vector<unsigned char>& pixels, int width, int height) {
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!renderEditorInto(pixels.data(), width, height)) pixels.clear();
 }
 
 bool TestHost::renderEditorInto(unsigned char* rgba, int width, int height) {

@@ -157,6 +157,9 @@ public:
     // The editor painted into pixels through the plug-in's render request
     // (straight RGBA, top row first); empty when the plug-in painted nothing.
     std::vector<unsigned char> renderEditor(int width = 400, int height = 400);
+    // The same into `pixels`, which keeps its memory from one frame to the
+    // next (a frame then allocates nothing).
+    void renderEditor(std::vector<unsigned char>& pixels, int width = 400, int height = 400);
     // The same into width × height × 4 bytes the caller holds; false when the
     // plug-in painted nothing.
     bool renderEditorInto(unsigned char* rgba, int width = 400, int height = 400);
