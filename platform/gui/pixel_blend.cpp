@@ -27,7 +27,7 @@ Cover ImageCover(std::uint32_t pixel, std::uint8_t alpha) {
         TwoPixels scaled = color * alpha + 0x80;
         color = (scaled + (scaled >> 8)) >> 8;
     }
-    const TwoPixels alphas = __builtin_shuffle(color, TwoPixels{3, 3, 3, 3, 7, 7, 7, 7});
+    const TwoPixels alphas = __builtin_shufflevector(color, color, 3, 3, 3, 3, 7, 7, 7, 7);
     TwoPixels t = __builtin_convertvector(bytes, TwoPixels) * (255 - alphas) + 0x80;
     bytes = __builtin_convertvector(color + ((t + (t >> 8)) >> 8), TwoPixelBytes);
     std::memcpy(pixels, &bytes, sizeof bytes);
