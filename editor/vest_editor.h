@@ -52,7 +52,7 @@ public:
 
 private:
     bool openFrame(void* parentWindow);
-    // close on this thread.
+    // The close itself, on the calling thread.
     void closeHere();
     void closeFrame();
     // The idle work, the control lock held: the frame timer's due time.
