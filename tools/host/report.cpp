@@ -129,11 +129,16 @@ std::string Seconds(long long frame, double rate) {
     return FormatNumber(static_cast<double>(frame) / rate);
 }
 
-struct JsonValue {
-    std::string operator()(std::monostate) const { return "null"; }
+// The text of a flag or number, the same in both formats.
+struct ScalarText {
     std::string operator()(bool value) const { return value ? "true" : "false"; }
     std::string operator()(long long value) const { return std::to_string(value); }
     std::string operator()(double value) const { return FormatNumber(value); }
+};
+
+struct JsonValue : ScalarText {
+    using ScalarText::operator();
+    std::string operator()(std::monostate) const { return "null"; }
     std::string operator()(const std::string& value) const { return JsonString(value); }
     std::string operator()(const Ranges& value) const {
         std::string out = "[";
@@ -154,11 +159,9 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-struct CsvValue {
+struct CsvValue : ScalarText {
+    using ScalarText::operator();
     std::string operator()(std::monostate) const { return ""; }
-    std::string operator()(bool value) const { return value ? "true" : "false"; }
-    std::string operator()(long long value) const { return std::to_string(value); }
-    std::string operator()(double value) const { return FormatNumber(value); }
     std::string operator()(const std::string& value) const { return CsvField(value); }
     std::string operator()(const Ranges& value) const {
         std::string out;
