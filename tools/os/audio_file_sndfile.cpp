@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/os/file_system.h"
 #include "tools/os/interrupt_cleanup.h"
 
 namespace mv::host {
@@ -62,10 +63,10 @@ std::string Lowercase(std::string text) {
 // The extension of a path, in lower case and with other names for the same
 // container made one ("aif" is "aiff").
 std::string ExtensionOf(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    const std::string extension = Lowercase(path.substr(dot + 1));
+    const std::string name = NameOf(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return "";
+    const std::string extension = Lowercase(name.substr(dot + 1));
     if (extension == "aif") return "aiff";
     if (extension == "oga") return "ogg";
     return extension;
