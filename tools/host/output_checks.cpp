@@ -26,20 +26,24 @@ std::string ExistingProblem(const std::string& path) {
            "files only";
 }
 
+// Whether the path is one of the others, by name or as the same file.
+bool NamesOneOf(const std::string& path, const std::vector<std::string>& others) {
+    for (const std::string& other : others)
+        if (path == other || SameFile(path, other)) return true;
+    return false;
+}
+
 std::string OutputProblem(const std::string& path, const std::vector<std::string>& reads,
                           const std::vector<std::string>& earlierOutputs) {
     std::string problem = ExistingProblem(path);
     if (!problem.empty()) return problem;
     if (!IsWritableFolder(FolderOf(path)))
         return path + ": the folder " + FolderOf(path) + " does not exist or cannot be written";
-    for (const std::string& read : reads)
-        if (path == read || SameFile(path, read))
-            return path +
-                   ": is read by this run (an input or the plug-in); mvhost does not "
-                   "write over what it reads";
-    for (const std::string& earlier : earlierOutputs)
-        if (path == earlier || SameFile(path, earlier))
-            return path + ": named for two outputs of this run";
+    if (NamesOneOf(path, reads))
+        return path +
+               ": is read by this run (an input or the plug-in); mvhost does not "
+               "write over what it reads";
+    if (NamesOneOf(path, earlierOutputs)) return path + ": named for two outputs of this run";
     return "";
 }
 
