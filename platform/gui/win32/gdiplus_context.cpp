@@ -536,7 +536,7 @@ void GdiplusDrawContext::drawTextInRect(Gdiplus::GpGraphics* target, const std::
 // The pixels a text in a rectangle covers, drawn by GDI+ over transparent
 // pixels as it would draw them over the picture: the rectangle's top-left
 // corner within its pixel as key.x and key.y, a pixel of room around it.
-std::shared_ptr<const TextPicture> GdiplusDrawContext::drawTextPicture(const TextInRect& key) {
+TextPicture GdiplusDrawContext::drawTextPicture(const TextInRect& key) {
     const int roomWidth = static_cast<int>(std::ceil(key.x + key.width)) + 3;
     const int roomHeight = static_cast<int>(std::ceil(key.y + key.height)) + 3;
     std::vector<std::uint32_t> room(static_cast<std::size_t>(roomWidth) * roomHeight, 0u);
@@ -560,8 +560,7 @@ std::shared_ptr<const TextPicture> GdiplusDrawContext::drawTextPicture(const Tex
     if (roomBitmap) {
         gdip::GdipDisposeImage(roomBitmap);
     }
-    return std::make_shared<const TextPicture>(
-        InkOf(PixelRows{room.data(), roomWidth}, roomWidth, roomHeight, -1));
+    return InkOf(PixelRows{room.data(), roomWidth}, roomWidth, roomHeight, -1);
 }
 
 // A text in a rectangle as the pixels of its kept picture; false where the
@@ -583,11 +582,8 @@ bool GdiplusDrawContext::drawKeptText(const std::wstring& text, const CRect& rec
                    rect.getHeight(),
                    place->x,
                    place->y};
-    std::shared_ptr<const TextPicture> picture = FindTextPicture(key);
-    if (!picture) {
-        picture = drawTextPicture(key);
-        KeepTextPicture(key, picture);
-    }
+    std::shared_ptr<const TextPicture> picture =
+        KeptTextPicture(key, [this, &key] { return drawTextPicture(key); });
     pixelsDirect();
     LayTextPicture(pixels, clip, *picture, place->originX, place->originY);
     return true;

@@ -94,7 +94,7 @@ private:
     // The text clipped to the rectangle, aligned in it and centred down it.
     void drawTextInRect(Gdiplus::GpGraphics* target, const std::wstring& text,
                         const Gdiplus::RectF& rect, std::int32_t align);
-    std::shared_ptr<const TextPicture> drawTextPicture(const TextInRect& key);
+    TextPicture drawTextPicture(const TextInRect& key);
     bool drawKeptText(const std::wstring& text, const CRect& rect, std::int32_t align,
                       bool antialias);
 

@@ -59,4 +59,9 @@ void KeepTextPicture(const TextInRect& text, std::shared_ptr<const TextPicture> 
     pictures.keep(text, std::move(picture));
 }
 
+std::shared_ptr<const TextPicture> KeptTextPicture(const TextInRect& text,
+                                                   const std::function<TextPicture()>& draw) {
+    return pictures.keptOrDrawn(text, draw);
+}
+
 }  // namespace platform::win32

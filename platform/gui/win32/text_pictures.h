@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,5 +50,8 @@ void KeepTextWidth(const TextFont& text, double width);
 std::shared_ptr<const TextPicture> FindTextPicture(const TextInRect& text);
 // Pictures of more than a quarter of the bound are not kept.
 void KeepTextPicture(const TextInRect& text, std::shared_ptr<const TextPicture> picture);
+// The picture kept of a text, or the one draw makes of it the first time.
+std::shared_ptr<const TextPicture> KeptTextPicture(const TextInRect& text,
+                                                   const std::function<TextPicture()>& draw);
 
 }  // namespace platform::win32
