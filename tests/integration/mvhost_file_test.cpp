@@ -586,16 +586,31 @@ TEST(FileThroughPluginDoubles, SixtyFourBitFloatsComeBackBitForBit) {
         << "--float should round the samples to single precision";
 }
 
-TEST(FileThroughPluginTruncated, RunsWhatIsThereAndWarns) {
+// A file cut short runs as far as it goes and says how far that was; a
+// file whose writer could not fill its sizes in (0xFFFFFFFF, as a stream's
+// writer leaves them) declares what it holds.
+TEST(FileThroughPluginTruncated, RunsWhatIsThereAndWarnsOnlyWhenCutShort) {
     const WavFormat format{"pcm16", 16, false, false};
     const std::string whole = WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
-    WriteFile("cut.wav", whole.substr(0, 44 + 4 * 10000));
-    const HostRun run = RunHost("cut.wav");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err,
-              "mvhost: cut.wav: warning: cut short: 10000 frames read of 44100 declared\n");
-    EXPECT_NE(run.out.find("44100 Hz, 10000 frames"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("left:  largest slew 0.50000 at frame 4410"), std::string::npos);
+    std::string unfilled = whole;
+    for (const size_t sizeField : {4, 40}) unfilled.replace(sizeField, 4, "\xFF\xFF\xFF\xFF");
+    const struct {
+        std::string bytes;
+        const char* frames;
+        const char* err;
+    } cases[] = {
+        {whole.substr(0, 44 + 4 * 10000), "44100 Hz, 10000 frames",
+         "mvhost: cut.wav: warning: cut short: 10000 frames read of 44100 declared\n"},
+        {unfilled.substr(0, 44 + 4 * 30000), "44100 Hz, 30000 frames", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile("cut.wav", c.bytes);
+        const HostRun run = RunHost("cut.wav");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_NE(run.out.find(c.frames), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("left:  largest slew 0.50000 at frame 4410"), std::string::npos);
+    }
 }
 
 TEST(FileThroughPluginOutput, IsWrittenOnlyWhenAsked) {

@@ -9,6 +9,7 @@ namespace mv::host {
 class ProgressLine {
 public:
     // Shows nothing unless `shown`; mvhost shows it when stderr is a terminal.
+    // A negative total is an unknown one: the line then counts frames only.
     ProgressLine(long long totalFrames, double sampleRate, bool shown);
 
     // Redraws the line if a quarter of a second has passed since the last time.

@@ -73,7 +73,7 @@ Record ChannelRecord(const FileAnalysis& analysis, const char* name,
     const Record fields = {
         {"format", analysis.format},
         {"sample_rate", static_cast<long long>(rate)},
-        {"declared_frames", analysis.declaredFrames},
+        {"declared_frames", analysis.declaredFrames < 0 ? Value() : Value(analysis.declaredFrames)},
         {"frames", analysis.framesRead},
         {"precision", std::string(analysis.doublePrecision ? "double" : "single")},
         {"largest_slew", channel.largest()},

@@ -26,7 +26,9 @@ public:
     int channels() const;
     double sampleRate() const;
     // The frames the file's header declares; a file cut short holds fewer.
+    // kUnknownFrames for a stream whose header leaves its length open.
     long long frames() const;
+    static constexpr long long kUnknownFrames = -1;
     // Whether the samples are 64-bit floating point.
     bool holdsDoubles() const;
     // The container and sample format, for a person ("WAV, 16-bit PCM").

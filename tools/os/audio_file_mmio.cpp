@@ -24,6 +24,9 @@ namespace {
 constexpr WORD kFormatPcm = 1;
 constexpr WORD kFormatFloat = 3;
 constexpr WORD kFormatExtensible = 0xFFFE;
+// The size a writer that cannot go back (one writing to a pipe) leaves in a
+// chunk's header.
+constexpr DWORD kUnfilledSize = 0xFFFFFFFF;
 
 // A file opened by its wide name and handed to mmio as the handle of its
 // DOS I/O procedure: mmioOpenW passes names on in the system's code page,
@@ -200,9 +203,12 @@ bool AudioFileReader::Impl::open(const std::string& path) {
         error = "not a WAV file";
         return false;
     }
+    // The chunks are looked for within the RIFF chunk's size, but to the end
+    // of the file when its writer could not fill that size in.
+    const MMCKINFO* const parent = riff.cksize == kUnfilledSize ? nullptr : &riff;
     MMCKINFO chunk{};
     chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR ||
+    if (mmioDescend(file, &chunk, parent, MMIO_FINDCHUNK) != MMSYSERR_NOERROR ||
         chunk.cksize < sizeof(PCMWAVEFORMAT)) {
         error = "a WAV file without a format chunk";
         return false;
@@ -224,9 +230,18 @@ bool AudioFileReader::Impl::open(const std::string& path) {
     }
     mmioAscend(file, &chunk, 0);
     chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+    if (mmioDescend(file, &chunk, parent, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
         error = "a WAV file without a data chunk";
         return false;
+    }
+    // The file declares what it holds when its writer left the size unfilled.
+    if (chunk.cksize == kUnfilledSize) {
+        const LONG end = mmioSeek(file, 0, SEEK_END);
+        if (end < 0 || mmioSeek(file, static_cast<LONG>(chunk.dwDataOffset), SEEK_SET) < 0) {
+            error = "cannot find the end of the data chunk";
+            return false;
+        }
+        chunk.cksize = static_cast<DWORD>(end) - chunk.dwDataOffset;
     }
     frames = chunk.cksize / wave.nBlockAlign;
     declaredFrames = frames;

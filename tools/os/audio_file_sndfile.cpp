@@ -36,22 +36,57 @@ std::string SndfileError(SNDFILE* file) {
     return text;
 }
 
-// The frames a file cut short declares: libsndfile counts only the frames
-// present and notes the sample chunk's declared size in its log, as
-// "data : 4000 (should be 1600)" (SSND in AIFF files).
-long long DeclaredFrames(SNDFILE* file, long long present) {
-    std::vector<char> log(16384);
-    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
-    for (const char* chunk : {"\ndata : ", "\nSSND : "}) {
-        const char* line = std::strstr(log.data(), chunk);
-        long long declared = 0, actual = 0;
-        if (line != nullptr && present > 0 &&
-            std::sscanf(line + std::strlen(chunk), "%lld (should be %lld)", &declared, &actual) ==
-                2 &&
-            actual > 0 && declared > actual)
-            return static_cast<long long>(static_cast<double>(present) * declared / actual);
+// The bytes of one sample of a fixed-width encoding; 0 for the others.
+int SampleBytes(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW:
+            return 1;
+        case SF_FORMAT_PCM_16:
+            return 2;
+        case SF_FORMAT_PCM_24:
+            return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            return 4;
+        case SF_FORMAT_DOUBLE:
+            return 8;
+        default:
+            return 0;
     }
-    return present;
+}
+
+// The size the header gives the chunk of samples (WAV's "data", AIFF's
+// "SSND" after its offset and block size fields); -1 for other containers.
+long long SampleChunkBytes(SNDFILE* file, int format) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    if (!wav && major != SF_FORMAT_AIFF) return -1;
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, wav ? "data" : "SSND", 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* const chunk = sf_get_chunk_iterator(file, &wanted);
+    SF_CHUNK_INFO found{};
+    if (chunk == nullptr || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return -1;
+    if (wav) return found.datalen;
+    return found.datalen >= 8 ? found.datalen - 8 : -1;
+}
+
+// The frames the header declares. libsndfile counts only the frames a file
+// holds, so a file cut short declares more in its chunk of samples. A
+// writer that could not go back to fill the size in (one writing to a pipe)
+// leaves 0xFFFFFFFF there: a file then declares what it holds, a pipe no
+// length.
+long long DeclaredFrames(SNDFILE* file, const SF_INFO& info) {
+    constexpr long long kUnfilledSize = 0xFFFFFFFF;
+    const long long chunkBytes = SampleChunkBytes(file, info.format);
+    const long long frameBytes = static_cast<long long>(SampleBytes(info.format)) * info.channels;
+    const bool unfilled = chunkBytes == kUnfilledSize || info.frames == SF_COUNT_MAX;
+    if (unfilled && !info.seekable) return AudioFileReader::kUnknownFrames;
+    if (unfilled || chunkBytes < 0 || frameBytes == 0) return info.frames;
+    return std::max<long long>(info.frames, chunkBytes / frameBytes);
 }
 
 std::string Lowercase(std::string text) {
@@ -121,7 +156,7 @@ AudioFileReader::AudioFileReader(const std::string& path) : impl_(std::make_uniq
         impl_->error = SndfileError(nullptr);
         return;
     }
-    impl_->declaredFrames = DeclaredFrames(impl_->file, impl_->info.frames);
+    impl_->declaredFrames = DeclaredFrames(impl_->file, impl_->info);
 }
 
 AudioFileReader::~AudioFileReader() {
