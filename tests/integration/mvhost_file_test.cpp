@@ -613,6 +613,69 @@ TEST(FileThroughPluginTruncated, RunsWhatIsThereAndWarnsOnlyWhenCutShort) {
     }
 }
 
+#ifndef _WIN32
+// Inputs that can be read only once, front to back (a pipe, a FIFO, standard
+// input): each is opened once, for the checks and the analysis together.
+TEST(FileThroughPluginReadOnce, ReadsPipesAndFifosOnceAndWhole) {
+    const WavFormat format{"pcm16", 16, false, false};
+    const std::string data = KnownSignal(format, 2, 44100);
+    const std::string whole = WavBytes(format, 2, 44100, data);
+    WriteFile("once.wav", whole);
+    WriteFile("once-cut.wav", whole.substr(0, 44 + 4 * 10000));
+    std::string unfilled = whole;
+    for (const size_t sizeField : {4, 40}) unfilled.replace(sizeField, 4, "\xFF\xFF\xFF\xFF");
+    WriteFile("once-unfilled.wav", unfilled);
+    WriteWithSndfile("once.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    std::remove("once.fifo");
+    ASSERT_EQ(mkfifo("once.fifo", 0666), 0);
+    const struct {
+        const char* before;  // the shell's words before mvhost
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"cat once.wav | ", "/dev/stdin --output once-out.wav", 0, "44100 frames"},
+        {"cat once.wav > once.fifo & ", "once.fifo --output once-out.wav", 0, "44100 frames"},
+        {"", "- --output once-out.wav < once.wav", 0, "44100 frames"},
+        {"cat once-cut.wav | ", "/dev/stdin", 0, "cut short: 10000 frames read of 44100"},
+        {"cat once-unfilled.wav | ", "/dev/stdin --report json", 0, "\"declared_frames\": null"},
+        {"cat once-unfilled.wav | ", "/dev/stdin --plot once.png", 2, "declares no length"},
+        {"cat once.flac | ", "/dev/stdin", 2, "from a pipe or a device libsndfile reads only"},
+        {"cat once.wav | ", "/dev/stdin /dev/stdin", 2, "read only once"},
+        {"", "/dev/stdin --output once.wav < once.wav", 2, "is read by this run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + c.arguments);
+        std::remove("once-out.wav");
+        const HostRun run = RunHost(c.arguments, MV_PLUGIN_FILE_NAME, c.before);
+        ASSERT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+        if (c.exitCode != 0)
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        else if (std::string(c.arguments).find("once-out.wav") != std::string::npos)
+            ExpectSameSamples(whole, ReadFile("once-out.wav"), data.size());
+    }
+    EXPECT_EQ(ReadFile("once.wav"), whole);
+}
+#else
+// mmio finds a WAV file's chunks by seeking, so the Windows host reads files
+// on disk only: a pipe or a device as input gets one line.
+TEST(FileThroughPluginReadOnce, RefusesPipesAndDevices) {
+    const char* const pipeName = "\\\\.\\pipe\\mvhost-test-input";
+    const HANDLE pipe = CreateNamedPipeA(pipeName, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 65536,
+                                         65536, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    for (const char* input : {pipeName, "NUL"}) {
+        const HostRun run = RunHost(input);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.err, std::string("mvhost: ") + input +
+                               ": cannot read: a pipe or a device; on Windows mvhost reads WAV "
+                               "files on disk only\n");
+    }
+    CloseHandle(pipe);
+}
+#endif
+
 TEST(FileThroughPluginOutput, IsWrittenOnlyWhenAsked) {
     const WavFormat format{"pcm16", 16, false, false};
     fs::remove_all("measure-only");

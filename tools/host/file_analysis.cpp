@@ -236,7 +236,14 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
                          std::to_string(result.declaredFrames) + " declared";
 }
 
-std::string ReaderProblem(const std::string& path, const AudioFileReader& input) {
+}  // namespace
+
+std::shared_ptr<AudioFileReader> OpenInput(const FileJob& job) {
+    if (job.openedInput != nullptr) return job.openedInput;
+    return std::make_shared<AudioFileReader>(job.input);
+}
+
+std::string InputProblem(const std::string& path, const AudioFileReader& input) {
     if (!input.ok()) return path + ": cannot read: " + input.error();
     if (input.channels() > 2)
         return path + ": " + std::to_string(input.channels()) +
@@ -244,18 +251,13 @@ std::string ReaderProblem(const std::string& path, const AudioFileReader& input)
     return "";
 }
 
-}  // namespace
-
-std::string InputProblem(const std::string& path) {
-    return ReaderProblem(path, AudioFileReader(path));
-}
-
 FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const FileJob& job,
                          const AnalysisOptions& options) {
     FileAnalysis result;
     result.job = job;
-    AudioFileReader input(job.input);
-    result.error = ReaderProblem(job.input, input);
+    const std::shared_ptr<AudioFileReader> opened = OpenInput(job);
+    AudioFileReader& input = *opened;
+    result.error = InputProblem(job.input, input);
     if (!result.error.empty()) {
         result.exitCode = kBadInputExit;
         return result;

@@ -3,6 +3,7 @@
 // mvhost run, which runs as many of them at once as it has jobs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "tools/host/slew_statistics.h"
 
 namespace mv::host {
+
+class AudioFileReader;
 
 enum class Precision { FollowTheFile, Single, Double };
 
@@ -28,6 +31,9 @@ struct FileJob {
     std::string output;
     std::string picture;  // the editor painted after the last block
     std::string plot;     // the slew over the whole file
+    // The input as the checks opened it when it can be read only once (a
+    // pipe, a FIFO, standard input): the analysis reads on from there.
+    std::shared_ptr<AudioFileReader> openedInput;
 };
 
 struct FileAnalysis {
@@ -44,9 +50,13 @@ struct FileAnalysis {
     std::vector<ChannelStatistics> channels;  // the plug-in's left and right inputs
 };
 
-// Why the file cannot be run (it cannot be read or its channels do not fit
-// the plug-in), or empty: checked for every file before any audio runs.
-std::string InputProblem(const std::string& input);
+// The job's input: the one the checks opened, else the file opened anew.
+std::shared_ptr<AudioFileReader> OpenInput(const FileJob& job);
+
+// Why the opened input cannot be run (it cannot be read or its channels do
+// not fit the plug-in), or empty: checked for every file before any audio
+// runs.
+std::string InputProblem(const std::string& path, const AudioFileReader& input);
 
 // Opens, plays, closes an instance of the loaded plug-in (entry `entryName`)
 // at the file's rate: open, rate, block size, resume, the audio routine block

@@ -94,7 +94,7 @@ int RunFiles(PluginBinary& binary, const char* entryName, const HostOptions& opt
         const std::string problem = OutputFolderProblem(options.outputFolder);
         if (!problem.empty()) return Fail(problem);
     }
-    const std::vector<FileJob> jobs = JobsOf(options);
+    std::vector<FileJob> jobs = JobsOf(options);
     const std::string problem = FirstPathProblem(jobs, {options.reportFile}, binary.path());
     if (!problem.empty()) return Fail(problem);
 

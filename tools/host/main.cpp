@@ -272,8 +272,9 @@ AEffect* Instantiate(PluginBinary& binary, TestHost& host) {
 // Prints what a host sees and plays the test signal, painting the editor
 // when asked.
 int Demonstrate(TestHost& host, const PluginBinary& binary, const mv::host::HostOptions& options) {
+    std::vector<mv::host::FileJob> noFiles;
     const std::string problem =
-        mv::host::FirstPathProblem({}, {options.render, options.window}, options.plugin);
+        mv::host::FirstPathProblem(noFiles, {options.render, options.window}, options.plugin);
     if (!problem.empty()) {
         std::fprintf(stderr, "mvhost: %s\n", problem.c_str());
         return mv::host::kBadInputExit;

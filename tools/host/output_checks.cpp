@@ -1,5 +1,8 @@
 #include "tools/host/output_checks.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "tools/os/audio_file.h"
 #include "tools/os/file_system.h"
 
@@ -58,21 +61,38 @@ std::vector<std::string> OutputsOf(const std::vector<FileJob>& jobs,
     return outputs;
 }
 
-std::string AudioFormatProblem(const FileJob& job) {
+// Opens the job's input for its checks and keeps it in the job when it can
+// be read only once, for the analysis to read on from.
+std::string OpenedInputProblem(FileJob& job, const std::vector<std::string>& reads) {
+    const bool once = ReadsOnce(job.input);
+    if (once && std::find(reads.begin(), reads.end(), job.input) != reads.end())
+        return job.input + ": named twice; a pipe or FIFO can be read only once";
+    const auto input = std::make_shared<AudioFileReader>(job.input);
+    if (once) job.openedInput = input;
+    return InputProblem(job.input, *input);
+}
+
+// Why the job's input does not fit its outputs: the audio output's format
+// cannot hold it, or the plot has no length to spread it over.
+std::string FitProblem(const FileJob& job) {
+    const std::shared_ptr<AudioFileReader> input = OpenInput(job);
+    if (!job.plot.empty() && input->frames() == AudioFileReader::kUnknownFrames)
+        return job.input +
+               ": a stream that declares no length; --plot needs one (save the stream to a "
+               "file first)";
     if (job.output.empty()) return "";
-    const std::string problem =
-        AudioFileWriter::formatProblem(job.output, AudioFileReader(job.input));
+    const std::string problem = AudioFileWriter::formatProblem(job.output, *input);
     return problem.empty() ? "" : job.output + ": " + problem;
 }
 
 }  // namespace
 
-std::string FirstPathProblem(const std::vector<FileJob>& jobs,
+std::string FirstPathProblem(std::vector<FileJob>& jobs,
                              const std::vector<std::string>& otherOutputs,
                              const std::string& plugin) {
     std::vector<std::string> reads = {plugin};
-    for (const FileJob& job : jobs) {
-        const std::string problem = InputProblem(job.input);
+    for (FileJob& job : jobs) {
+        const std::string problem = OpenedInputProblem(job, reads);
         if (!problem.empty()) return problem;
         reads.push_back(job.input);
     }
@@ -83,7 +103,7 @@ std::string FirstPathProblem(const std::vector<FileJob>& jobs,
         checked.push_back(output);
     }
     for (const FileJob& job : jobs) {
-        const std::string problem = AudioFormatProblem(job);
+        const std::string problem = FitProblem(job);
         if (!problem.empty()) return problem;
     }
     return "";

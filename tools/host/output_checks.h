@@ -14,8 +14,10 @@ namespace mv::host {
 // output (each job's audio and picture, and `otherOutputs`) may be written:
 // its folder exists, and what is at the path now, if anything, is a regular
 // file that is writable, neither an input nor the plug-in file, and not
-// named for another output.
-std::string FirstPathProblem(const std::vector<FileJob>& jobs,
+// named for another output. An input that can be read only once is opened
+// here alone and stays open in its job for the analysis; it may be named
+// once only.
+std::string FirstPathProblem(std::vector<FileJob>& jobs,
                              const std::vector<std::string>& otherOutputs,
                              const std::string& plugin);
 

@@ -40,6 +40,12 @@ HMMIO OpenWithMmio(const std::wstring& path, bool writing, std::string& error) {
         error = SystemErrorText(GetLastError(), Utf8(path));
         return nullptr;
     }
+    // mmio finds chunks by seeking, which a pipe or a device cannot do.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        error = "a pipe or a device; on Windows mvhost reads WAV files on disk only";
+        return nullptr;
+    }
     MMIOINFO info{};
     info.fccIOProc = FOURCC_DOS;
     // Kernel handles keep to 32 bits, as HFILE does.

@@ -16,6 +16,12 @@ struct PathStatus {
 // What is at the path, a symbolic link not followed.
 PathStatus StatusOf(const std::string& path);
 
+// Whether what the path names can be read only once, front to back, so
+// that a second opening would miss what the first read: a pipe, a FIFO, a
+// socket, a terminal or another character device (on Linux also "-",
+// libsndfile's name for standard input).
+bool ReadsOnce(const std::string& path);
+
 // Whether both paths name one existing file (through links, other spellings).
 bool SameFile(const std::string& first, const std::string& second);
 

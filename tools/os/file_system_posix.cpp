@@ -30,6 +30,13 @@ PathStatus StatusOf(const std::string& path) {
     return status;
 }
 
+bool ReadsOnce(const std::string& path) {
+    struct stat info {};
+    if (path == "-") return true;
+    return stat(path.c_str(), &info) == 0 &&
+           (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
     struct stat a {
     }, b{};

@@ -50,6 +50,10 @@ PathStatus StatusOf(const std::string& path) {
     return status;
 }
 
+bool ReadsOnce(const std::string& path) {
+    return IsDevice(path);
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
     const HANDLE a = OpenForIdentity(first);
     const HANDLE b = OpenForIdentity(second);
