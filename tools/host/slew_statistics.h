@@ -4,6 +4,8 @@
 // measured against 0 again.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -42,21 +44,30 @@ public:
     ChannelStatistics(Ceilings ceilings, double mergeFrames);
 
     // The channel's next `count` samples, the first of them at `firstFrame`.
+    // The ordinary path keeps its state in locals and takes no branch on the
+    // data, which a music signal would mispredict at every other sample.
     template <typename T>
     void add(const T* samples, std::size_t count, long long firstFrame) {
         samples_ += static_cast<long long>(count);
+        double last = last_, peak = peak_, limit = ordinaryLimit_;
         for (std::size_t i = 0; i < count; ++i) {
             const double sample = samples[i];
-            const double slew = sample > last_ ? sample - last_ : last_ - sample;
+            const double slew = std::fabs(sample - last);
             // Finite samples with an ordinary slew take this path only.
-            if (slew <= ordinaryLimit_) {
-                last_ = sample;
-                const double magnitude = sample < 0 ? -sample : sample;
-                peak_ = magnitude > peak_ ? magnitude : peak_;
+            if (slew <= limit) {
+                last = sample;
+                peak = std::max(peak, std::fabs(sample));
                 continue;
             }
+            last_ = last;
+            peak_ = peak;
             addUnusual(sample, slew, firstFrame + static_cast<long long>(i));
+            last = last_;
+            peak = peak_;
+            limit = ordinaryLimit_;
         }
+        last_ = last;
+        peak_ = peak;
     }
 
     // The largest slew, 0 with largestFrame() -1 when no sample moved.
