@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "tools/host/exit_codes.h"
 #include "tools/host/png_writer.h"
@@ -42,6 +43,100 @@ long long EditorFrameStart(long long index, double sampleRate) {
         std::floor(static_cast<double>(index) * sampleRate / kFramesPerSecond));
 }
 
+// Frames read or written in one call: a block of a few hundred frames
+// would cost a system call of its own.
+constexpr long kChunkFrames = 16384;
+
+// The file read a chunk at a time and handed out in blocks of any size: a
+// block that runs past the chunk's end moves the rest of the chunk to its
+// front and has the chunk filled again, so that blocks are cut the same
+// whatever the chunk.
+template <typename T>
+class ReadAhead {
+public:
+    ReadAhead(AudioFileReader& input, long largestBlock)
+        : input_(input),
+          channels_(input.channels()),
+          capacity_(std::max(kChunkFrames, largestBlock)),
+          samples_(static_cast<size_t>(capacity_) * static_cast<size_t>(channels_)) {}
+
+    // Up to `frames` interleaved frames at `block`, fewer only at the end of
+    // the file; answers their count, 0 at the end, -1 after a read error.
+    long take(long frames, const T*& block) {
+        if (end_ - next_ < frames && !atEnd_ && !refill()) return -1;
+        const long got = std::min(frames, end_ - next_);
+        block = samples_.data() + offset(next_);
+        next_ += got;
+        return got;
+    }
+
+private:
+    size_t offset(long frame) const {
+        return static_cast<size_t>(frame) * static_cast<size_t>(channels_);
+    }
+
+    bool refill() {
+        T* const samples = samples_.data();
+        if (next_ > 0) std::copy(samples + offset(next_), samples + offset(end_), samples);
+        end_ -= next_;
+        next_ = 0;
+        while (end_ < capacity_) {
+            const long got = input_.read(samples + offset(end_), capacity_ - end_);
+            if (got < 0) return false;
+            if (got == 0) {
+                atEnd_ = true;
+                break;
+            }
+            end_ += got;
+        }
+        return true;
+    }
+
+    AudioFileReader& input_;
+    int channels_;
+    long capacity_;
+    std::vector<T> samples_;
+    long next_ = 0;  // the first frame not yet taken
+    long end_ = 0;   // the end of the frames read
+    bool atEnd_ = false;
+};
+
+// The plug-in's output, interleaved and gathered a chunk at a time for one
+// write call.
+template <typename T>
+class WriteBehind {
+public:
+    WriteBehind(AudioFileWriter& output, int channels, long largestBlock)
+        : output_(output),
+          channels_(channels),
+          capacity_(std::max(kChunkFrames, largestBlock)),
+          samples_(static_cast<size_t>(capacity_) * static_cast<size_t>(channels)) {}
+
+    // The block's first `channels` channels; false when a write failed.
+    bool put(ChannelBuffers<T>& block, long frames) {
+        if (pending_ + frames > capacity_ && !flush()) return false;
+        T* const to = samples_.data() + static_cast<size_t>(pending_ * channels_);
+        for (long i = 0; i < frames; ++i)
+            for (int c = 0; c < channels_; ++c)
+                to[static_cast<size_t>(i * channels_ + c)] = block.channel(c)[i];
+        pending_ += frames;
+        return true;
+    }
+
+    bool flush() {
+        const bool written = pending_ == 0 || output_.write(samples_.data(), pending_);
+        pending_ = 0;
+        return written;
+    }
+
+private:
+    AudioFileWriter& output_;
+    int channels_;
+    long capacity_;
+    std::vector<T> samples_;
+    long pending_ = 0;
+};
+
 // The file through the plug-in block by block, in the precision of T, with
 // the statistics taken from what the plug-in is given.
 class Player {
@@ -63,6 +158,7 @@ public:
 
 private:
     long nextBlock() const;
+    bool writeFailed();
     template <typename T>
     void measure(ChannelBuffers<T>& in, long count);
     template <typename T>
@@ -93,11 +189,15 @@ long Player::nextBlock() const {
 template <typename T>
 bool Player::play() {
     const int channels = input_.channels();
-    std::vector<T> interleaved(static_cast<size_t>(options_.block) * channels);
+    ReadAhead<T> reader(input_, options_.block);
+    std::unique_ptr<WriteBehind<T>> writer;
+    if (output_ != nullptr)
+        writer = std::make_unique<WriteBehind<T>>(*output_, channels, options_.block);
     ChannelBuffers<T> in(2, options_.block), out(2, options_.block);
     ProgressLine progress(input_.frames(), input_.sampleRate(), options_.progress);
     for (;;) {
-        const long got = input_.read(interleaved.data(), nextBlock());
+        const T* interleaved = nullptr;
+        const long got = reader.take(nextBlock(), interleaved);
         if (got < 0) {
             result_.exitCode = kBadInputExit;
             result_.error = job_.input + ": cannot read: " + input_.error();
@@ -109,19 +209,18 @@ bool Player::play() {
             in.channel(1)[i] = interleaved[static_cast<size_t>(i * channels + channels - 1)];
         }
         process(in, out, got);
-        if (output_ == nullptr) continue;
-        for (long i = 0; i < got; ++i)
-            for (int c = 0; c < channels; ++c)
-                interleaved[static_cast<size_t>(i * channels + c)] = out.channel(c)[i];
-        if (!output_->write(interleaved.data(), got)) {
-            result_.exitCode = kBadInputExit;
-            result_.error = job_.output + ": cannot write: " + output_->error();
-            return false;
-        }
+        if (writer != nullptr && !writer->put(out, got)) return writeFailed();
         progress.update(result_.framesRead);
     }
+    if (writer != nullptr && !writer->flush()) return writeFailed();
     progress.finish(result_.framesRead);
     return true;
+}
+
+bool Player::writeFailed() {
+    result_.exitCode = kBadInputExit;
+    result_.error = job_.output + ": cannot write: " + output_->error();
+    return false;
 }
 
 // The block's statistics, and its slews in the plot's envelope if there is
@@ -266,6 +365,8 @@ FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const File
     result.doublePrecision = UsesDoubles(input, options.precision);
     std::unique_lock<std::mutex> turn(MainThreadTurn());
     TestHost host;
+    // Nothing reads the log of requests, which would grow with every block.
+    host.setLogging(false);
     AEffect* const effect = host.instantiate(binary, entryName);
     if (effect == nullptr || effect->magic != kEffectMagic) {
         result.exitCode = kPluginFailedExit;
