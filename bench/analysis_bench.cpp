@@ -4,7 +4,7 @@
 //   and keeping each channel's largest |x[n] - x[n-1]| in a plain loop, in
 //   the same run;
 // - 16 files on 1 thread and on 8, each measured in the same iteration, and
-//   the speed-up of the 8 over the 1;
+//   the median of the iterations' speed-ups of the 8 over the 1;
 // - one file with --plot against the same file measured only, in the same
 //   iteration: the median of the iterations' ratios, which a burst of load
 //   on a shared machine moves little.
@@ -147,25 +147,33 @@ void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
         jobs[i].input = MusicFile("mvhost-bench-20s-" + std::to_string(i) + ".wav", 20);
     const mv::host::AnalysisOptions options;
     Clock::duration oneTime{}, eightTime{};
+    std::vector<double> speedups;
     for (auto _ : state) {
+        Clock::duration elapsed[2]{};
         for (const int threads : {1, 8}) {
             const Clock::time_point start = Clock::now();
-            mv::host::RunBatch(Binary(), "VSTPluginMain", jobs, threads, options,
-                               [](const mv::host::FileAnalysis&) {});
-            const Clock::duration elapsed = Clock::now() - start;
-            (threads == 1 ? oneTime : eightTime) += elapsed;
-            if (threads == 8) state.SetIterationTime(Seconds(elapsed));
+            const std::vector<mv::host::FileAnalysis> results =
+                mv::host::RunBatch(Binary(), "VSTPluginMain", jobs, threads, options,
+                                   [](const mv::host::FileAnalysis&) {});
+            elapsed[threads == 8] = Clock::now() - start;
+            for (const mv::host::FileAnalysis& result : results)
+                if (result.exitCode != 0) state.SkipWithError(result.error.c_str());
         }
+        oneTime += elapsed[0];
+        eightTime += elapsed[1];
+        state.SetIterationTime(Seconds(elapsed[1]));
+        speedups.push_back(Seconds(elapsed[0]) / Seconds(elapsed[1]));
     }
     const double frames = 16.0 * 20 * kRate * static_cast<double>(state.iterations());
     state.counters["jobs1_frames_per_second"] = frames / Seconds(oneTime);
     state.counters["jobs8_frames_per_second"] = frames / Seconds(eightTime);
-    state.counters["speedup"] = Seconds(oneTime) / Seconds(eightTime);
+    std::nth_element(speedups.begin(), speedups.begin() + speedups.size() / 2, speedups.end());
+    state.counters["speedup"] = speedups[speedups.size() / 2];
 }
 BENCHMARK(SixteenFilesOneAgainstEightJobs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(9);
 
 }  // namespace
 
