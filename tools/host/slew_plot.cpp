@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/platform_window.h"
 #include "tools/host/png_writer.h"
 #include "tools/host/slew_statistics.h"
@@ -203,16 +204,66 @@ void DrawCeiling(CDrawContext& dc, const Frame& frame, const char* name, double 
     Text(dc, text, box, kCeilingLabel, kCenterText);
 }
 
-// One channel's column maxima as bars from the bottom, one pixel wide, left
-// out where nothing was measured.
-void DrawColumns(CDrawContext& dc, const Frame& frame, const std::vector<double>& columns,
-                 CColor color) {
-    dc.setFillColor(color);
-    for (std::size_t p = 0; p < columns.size(); ++p) {
-        if (columns[p] == SlewEnvelope::kNotMeasured) continue;
-        const double x = frame.left + static_cast<double>(p);
-        dc.drawRect({x, frame.yOf(columns[p]), x + 1, frame.bottom}, kDrawFilled);
+// A pixel of row [row, row + 1) under a bar whose top lies at y: how much of
+// it the bar covers.
+double Coverage(double top, int row) {
+    return std::clamp(row + 1 - top, 0.0, 1.0);
+}
+
+// Premultiplied 0xAARRGGBB of the right channel's colour over the left's,
+// each with its alpha times its coverage.
+std::uint32_t BarPixel(double leftCoverage, double rightCoverage) {
+    const CColor& under = kChannels[0];
+    const CColor& over = kChannels[1];
+    const double underAlpha = under.alpha / 255.0 * leftCoverage;
+    const double overAlpha = over.alpha / 255.0 * rightCoverage;
+    auto byte = [&](double overPart, double underPart) {
+        return static_cast<std::uint32_t>(
+            std::lround(overPart * overAlpha + underPart * underAlpha * (1 - overAlpha)));
+    };
+    return byte(255, 255) << 24 | byte(over.red, under.red) << 16 |
+           byte(over.green, under.green) << 8 | byte(over.blue, under.blue);
+}
+
+// Both channels' column maxima as bars from the bottom, one pixel wide, left
+// out where nothing was measured: one picture of the plot's area from the
+// highest bar's top row down, drawn at once, where a rectangle for each bar
+// cost the drawing ten times as much.
+void DrawColumns(CDrawContext& dc, const Frame& frame, const std::vector<double> (&channels)[2]) {
+    const int columns = static_cast<int>(channels[0].size());
+    const int bottom = static_cast<int>(frame.bottom);
+    std::vector<double> tops[2];
+    double highest = frame.bottom;
+    for (int c = 0; c < 2; ++c) {
+        for (const double slew : channels[c]) {
+            tops[c].push_back(slew == SlewEnvelope::kNotMeasured
+                                  ? frame.bottom
+                                  : std::max(frame.yOf(slew), frame.top));
+            highest = std::min(highest, tops[c].back());
+        }
     }
+    const int first = static_cast<int>(std::floor(highest));
+    if (columns == 0 || first >= bottom) return;
+    PixelImage bars{columns, bottom - first, {}};
+    bars.pixels.assign(static_cast<std::size_t>(columns) * bars.height, 0);
+    // The pixels that one bar, the other or both cover whole, by whether the
+    // left and the right one do.
+    const std::uint32_t whole[2][2] = {{0, BarPixel(0, 1)}, {BarPixel(1, 0), BarPixel(1, 1)}};
+    for (int x = 0; x < columns; ++x) {
+        const double left = tops[0][static_cast<std::size_t>(x)];
+        const double right = tops[1][static_cast<std::size_t>(x)];
+        const int leftTopRow = static_cast<int>(std::floor(left));
+        const int rightTopRow = static_cast<int>(std::floor(right));
+        for (int row = std::min(leftTopRow, rightTopRow); row < bottom; ++row) {
+            const std::uint32_t pixel = row == leftTopRow || row == rightTopRow
+                                            ? BarPixel(Coverage(left, row), Coverage(right, row))
+                                            : whole[row >= left][row >= right];
+            bars.pixels[static_cast<std::size_t>(row - first) * columns + x] = pixel;
+        }
+    }
+    const CRect place{frame.left, static_cast<double>(first), frame.left + columns,
+                      static_cast<double>(bottom)};
+    dc.drawBitmap(CBitmap(std::move(bars)), place, {0, 0}, 255);
 }
 
 // The titles that may head the plot, longest first: the file's name, if
@@ -307,10 +358,7 @@ void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate,
     dc.setFont(&font);
     DrawTimeAxis(dc, frame, width);
     DrawSlewAxis(dc, frame, step);
-    dc.setDrawMode(kAntialias);
-    DrawColumns(dc, frame, channels[0], kChannels[0]);
-    DrawColumns(dc, frame, channels[1], kChannels[1]);
-    dc.setDrawMode(kCopyMode);
+    DrawColumns(dc, frame, channels);
     const Ceilings ceilings = CeilingsAt(sampleRate);
     DrawCeiling(dc, frame, "1970/1980", ceilings.lower, false);
     DrawCeiling(dc, frame, "1990", ceilings.upper, true);

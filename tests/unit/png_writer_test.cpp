@@ -1,0 +1,92 @@
+// PNG files as other programs read them: every pixel back as written, read
+// by the system's own decoder (which checks the file's checksums) and by
+// stb_image, for opaque pictures and for translucent ones.
+#include "tools/host/png_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "platform/gui/image_codec.h"
+
+namespace mv::test {
+namespace {
+
+// Straight RGBA bytes of no pattern, so that each byte's difference to the one
+// above takes every value; every alpha 255 when opaque.
+std::vector<unsigned char> NoisePicture(int width, int height, bool opaque) {
+    std::mt19937 random(static_cast<unsigned>(width * 7919 + height));
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = i % 4 == 3 && opaque ? 255 : static_cast<unsigned char>(random());
+    }
+    return rgba;
+}
+
+std::vector<unsigned char> ReadWithStb(const std::string& path, int width, int height) {
+    int readWidth = 0, readHeight = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &readWidth, &readHeight, &channels, 4);
+    if (pixels == nullptr || readWidth != width || readHeight != height) {
+        stbi_image_free(pixels);
+        return {};
+    }
+    std::vector<unsigned char> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return rgba;
+}
+
+// Premultiplied 0xAARRGGBB words of the system's decoder, which for opaque
+// pixels are the straight ones.
+std::vector<unsigned char> ReadWithSystem(const std::string& path) {
+    PixelImage image;
+    if (!platform::DecodeImageFile(path, image)) return {};
+    std::vector<unsigned char> rgba;
+    for (const std::uint32_t word : image.pixels) {
+        for (const int shift : {16, 8, 0, 24}) rgba.push_back(word >> shift & 0xFF);
+    }
+    return rgba;
+}
+
+// Sizes of one pixel, of odd widths, and of heights that end the rows
+// deflated at a time at and off their boundary.
+TEST(PngWriter, EveryPixelReadsBackAsWritten) {
+    const std::string path = (std::filesystem::temp_directory_path() / "png_writer.png").string();
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1, 1}, Size{5, 16}, Size{7, 17}, Size{301, 67}}) {
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                         (opaque ? " opaque" : " translucent"));
+            const std::vector<unsigned char> rgba = NoisePicture(size.width, size.height, opaque);
+            std::string error;
+            ASSERT_TRUE(host::WritePng(path, size.width, size.height, rgba, error)) << error;
+            EXPECT_EQ(ReadWithStb(path, size.width, size.height), rgba);
+            if (opaque) {
+                EXPECT_EQ(ReadWithSystem(path), rgba);
+            }
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(PngWriter, RefusesPixelsThatAreNotTheSizeGiven) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "png_writer_no.png";
+    std::filesystem::remove(path);
+    std::string error;
+    EXPECT_FALSE(
+        host::WritePng(path.string(), 3, 2, std::vector<unsigned char>(3 * 2 * 4 - 1), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(host::WritePng(path.string(), 0, 2, {}, error));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace mv::test
