@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/plot_picture.h"
+#include "tools/host/slew_statistics.h"
 
 namespace mv::test {
 namespace {
@@ -25,11 +26,27 @@ using host::SlewEnvelope;
 constexpr double kQuiet = 1.0 / 128;
 constexpr double kStep = 0.875;
 
+// Samples of a channel into the envelope as mvhost measures them: through
+// the channel's statistics, which answer the largest slew of each piece.
+template <typename T>
+void Measure(SlewEnvelope& envelope, host::ChannelStatistics& statistics, int channel,
+             long long firstFrame, const T* samples, std::size_t count) {
+    envelope.add(channel, firstFrame, count, [&](std::size_t offset, std::size_t length) {
+        return statistics.add(samples + offset, length,
+                              firstFrame + static_cast<long long>(offset));
+    });
+}
+
+host::ChannelStatistics StatisticsAt48k() {
+    return host::ChannelStatistics(host::CeilingsAt(48000), 1600);
+}
+
 // Feeds a channel frames samples block by block: every slew `quiet` (the
 // samples alternate), but for one step up by `step` at frame stepAt (none if
 // stepAt is negative). Answers the slew of the step.
 double FeedQuietWithStep(SlewEnvelope& envelope, int channel, long long frames,
                          double quiet = kQuiet, long long stepAt = -1, double step = kStep) {
+    host::ChannelStatistics statistics = StatisticsAt48k();
     std::vector<double> block(4096);
     double before = 0;
     double stepSlew = 0;
@@ -44,7 +61,7 @@ double FeedQuietWithStep(SlewEnvelope& envelope, int channel, long long frames,
             block[i] = sample;
             before = sample;
         }
-        envelope.addSamples(channel, first, block.data(), count);
+        Measure(envelope, statistics, channel, first, block.data(), count);
     }
     return stepSlew;
 }
@@ -127,10 +144,9 @@ std::vector<double> MetersSlews(const std::vector<T>& samples, int columns) {
 }
 
 // Samples block by block, any block size: the spans' largest slews as the
-// meter measures them; single-precision samples to within a float's
-// rounding, double ones exactly.
+// meter measures them, exactly.
 template <typename T>
-void ExpectTheMetersSlews(double tolerance) {
+void ExpectTheMetersSlews() {
     const std::vector<T> samples = EveryKindOfSlew<T>();
     const std::vector<double> expected = MetersSlews(samples, 10);
     EXPECT_EQ(expected[0], 0.25);
@@ -144,13 +160,15 @@ void ExpectTheMetersSlews(double tolerance) {
          {std::size_t{1}, std::size_t{7}, std::size_t{512}, samples.size()}) {
         SCOPED_TRACE(block);
         SlewEnvelope envelope(10'000, 10);
+        host::ChannelStatistics statistics = StatisticsAt48k();
         for (std::size_t first = 0; first < samples.size(); first += block) {
             const std::size_t count = std::min(block, samples.size() - first);
-            envelope.addSamples(0, static_cast<long long>(first), samples.data() + first, count);
+            Measure(envelope, statistics, 0, static_cast<long long>(first), samples.data() + first,
+                    count);
         }
         for (int column = 0; column < 10; ++column) {
-            const double want = expected[static_cast<std::size_t>(column)];
-            ASSERT_NEAR(envelope.largest(0, column), want, tolerance * want) << column;
+            ASSERT_EQ(envelope.largest(0, column), expected[static_cast<std::size_t>(column)])
+                << column;
             ASSERT_EQ(envelope.largest(1, column), SlewEnvelope::kNotMeasured) << column;
         }
     }
@@ -159,10 +177,10 @@ void ExpectTheMetersSlews(double tolerance) {
 TEST(SlewEnvelope, SamplesOfAnyBlockSizeGiveTheMetersSlews) {
     {
         SCOPED_TRACE("double");
-        ExpectTheMetersSlews<double>(0);
+        ExpectTheMetersSlews<double>();
     }
     SCOPED_TRACE("float");
-    ExpectTheMetersSlews<float>(1e-7);
+    ExpectTheMetersSlews<float>();
 }
 
 // Left quiet below both ceilings, right quiet but for one step: its slew is

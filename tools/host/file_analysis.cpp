@@ -223,15 +223,22 @@ bool Player::writeFailed() {
     return false;
 }
 
-// The block's statistics, and its slews in the plot's envelope if there is
-// one.
+// The block's statistics, and their largest slews in the plot's envelope if
+// there is one.
 template <typename T>
 void Player::measure(ChannelBuffers<T>& in, long count) {
+    const auto frames = static_cast<size_t>(count);
     for (int c = 0; c < 2; ++c) {
-        const auto samples = static_cast<size_t>(count);
-        result_.channels[static_cast<size_t>(c)].add(in.channel(c), samples, result_.framesRead);
-        if (envelope_ != nullptr)
-            envelope_->addSamples(c, result_.framesRead, in.channel(c), samples);
+        ChannelStatistics& statistics = result_.channels[static_cast<size_t>(c)];
+        const T* samples = in.channel(c);
+        if (envelope_ == nullptr) {
+            statistics.add(samples, frames, result_.framesRead);
+            continue;
+        }
+        envelope_->add(c, result_.framesRead, frames, [&](size_t offset, size_t length) {
+            return statistics.add(samples + offset, length,
+                                  result_.framesRead + static_cast<long long>(offset));
+        });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace mv::host {
@@ -43,13 +44,16 @@ public:
     // Ranges over a ceiling merge when less than mergeFrames apart.
     ChannelStatistics(Ceilings ceilings, double mergeFrames);
 
-    // The channel's next `count` samples, the first of them at `firstFrame`.
+    // The channel's next `count` samples, the first of them at `firstFrame`;
+    // answers the largest slew among them, kNoSlew when none has one (a
+    // caller that drops it costs nothing for it once this is inlined).
     // The ordinary path keeps its state in locals and takes no branch on the
     // data, which a music signal would mispredict at every other sample.
+    static constexpr double kNoSlew = -1;
     template <typename T>
-    void add(const T* samples, std::size_t count, long long firstFrame) {
+    double add(const T* samples, std::size_t count, long long firstFrame) {
         samples_ += static_cast<long long>(count);
-        double last = last_, peak = peak_, limit = ordinaryLimit_;
+        double last = last_, peak = peak_, limit = ordinaryLimit_, top = kNoSlew;
         for (std::size_t i = 0; i < count; ++i) {
             const double sample = samples[i];
             const double slew = std::fabs(sample - last);
@@ -57,17 +61,24 @@ public:
             if (slew <= limit) {
                 last = sample;
                 peak = std::max(peak, std::fabs(sample));
+                top = std::max(top, slew);
                 continue;
             }
+            // The state goes through the members across the call, so that the
+            // loop keeps it in registers. A slew that is not a number or
+            // infinite is none.
             last_ = last;
             peak_ = peak;
+            addsLargest_ = slew <= std::numeric_limits<double>::max() ? std::max(top, slew) : top;
             addUnusual(sample, slew, firstFrame + static_cast<long long>(i));
             last = last_;
             peak = peak_;
+            top = addsLargest_;
             limit = ordinaryLimit_;
         }
         last_ = last;
         peak_ = peak;
+        return top;
     }
 
     // The largest slew, 0 with largestFrame() -1 when no sample moved.
@@ -88,6 +99,7 @@ private:
     double mergeFrames_;
     double last_ = 0;
     double peak_ = 0;
+    double addsLargest_ = 0;  // add()'s largest slew so far, across its calls
     long long samples_ = 0;
     double largest_ = 0;
     long long largestFrame_ = -1;
