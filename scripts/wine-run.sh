@@ -12,6 +12,9 @@
 #                    xvfb-wine-run.sh); otherwise no X server is touched
 #   MV_WINEPREFIX    the prefix to use (default build/wineprefix, or
 #                    build/wineprefix-x11 with MV_WINE_DISPLAY=1)
+#   MV_WINE_TERMINAL 1: the program runs in the terminal's foreground, so
+#                    that wine's console reads the terminal and hands a
+#                    Ctrl-C typed there to the program
 #
 # Runs with and without a display never share a prefix: wine's desktop
 # process takes its graphics driver from whoever starts it first, and a
@@ -95,8 +98,14 @@ fi
 [ $# -ge 1 ] || die "usage: wine-run.sh <program.exe> [args...]"
 
 limit=${MV_RUN_TIMEOUT:-120}
+# timeout puts wine in a process group of its own, which a terminal's
+# input does not reach, unless asked to stay in the foreground.
+foreground=()
+if [ "${MV_WINE_TERMINAL:-0}" = 1 ]; then
+  foreground=(--foreground)
+fi
 # Wine's processes must not inherit the lock (fd 8).
-timeout -k 10 "$limit" wine "$@" 8>&-
+timeout "${foreground[@]}" -k 10 "$limit" wine "$@" 8>&-
 rc=$?
 if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
   echo "wine-run: $1 did not finish within ${limit} s; stopping wine" >&2

@@ -33,9 +33,12 @@ constexpr DWORD kUnfilledSize = 0xFFFFFFFF;
 // which cannot spell every name, and searches a bare name in the program's
 // folder first. Null when the file cannot be opened, `error` then set.
 HMMIO OpenWithMmio(const std::wstring& path, bool writing, std::string& error) {
-    const HANDLE handle = CreateFileW(
-        path.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, writing ? 0 : FILE_SHARE_READ,
-        nullptr, writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file being written may be deleted while open, by the console's
+    // control handler: it is gone when the process ends.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
+                    writing ? FILE_SHARE_DELETE : FILE_SHARE_READ, nullptr,
+                    writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = SystemErrorText(GetLastError(), Utf8(path));
         return nullptr;

@@ -80,8 +80,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
         return false;
     }
     RemovedOnInterrupt partial(Utf8(name));
-    const HANDLE file =
-        CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Deletable while open, by the console's control handler.
+    const HANDLE file = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD wrote = 0;
     const bool written =
         file != INVALID_HANDLE_VALUE &&
