@@ -132,7 +132,8 @@ TEST_F(EditorThreads, ClosedFromASecondThreadThenOpenedThereAndInAnotherInstance
     expectANewInstancePaints();
 }
 
-// Signals when the window it watches begins a paint, before the paint runs.
+// Signals when the window it watches begins a paint or a timer turn (which
+// paints the editor's frames), before it runs.
 class PaintStartSignal {
 public:
     explicit PaintStartSignal(HWND window) : window(window) {
@@ -155,7 +156,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         WNDPROC next = instance->original;
-        if (message == WM_PAINT) {
+        if (message == WM_PAINT || message == WM_TIMER) {
             SetEvent(instance->started);
             Sleep(5);  // the close on the other thread starts meanwhile
         }
@@ -172,7 +173,7 @@ private:
 };
 
 // A second thread closes the editor just as a paint begins on the window's
-// thread: the paint takes the instance's lock, and the close must not hold
+// thread: the paint (or the turn) takes the instance's lock, and the close must not hold
 // it while it waits for that thread, or the close would wait out the bound
 // and leave the window behind.
 TEST_F(EditorThreads, CloseFromASecondThreadAsAPaintBeginsIsTakenAtOnce) {

@@ -1,10 +1,11 @@
-// The editor's child HWND: WM_PAINT (and WM_PRINTCLIENT) draw into the
-// premultiplied pixels of a 32-bit DIB section, which is then copied to the
-// window; mouse
+// The editor's child HWND: each paint draws into the premultiplied pixels
+// of a 32-bit DIB section, which is then copied to the window; mouse
 // messages go to the frame, with the mouse captured during a handled press.
 // Its timer is a window timer, set anew at each turn for the client's next
 // one; WM_TIMER comes on the window's own thread, which alone may destroy
-// the window: another thread hands that over, with a bound.
+// the window: another thread hands that over, with a bound. The turns paint
+// the frames the client asks for themselves; WM_PAINT (and WM_PRINTCLIENT)
+// paint what the system asks for.
 #include <windows.h>
 
 #include <mmsystem.h>
@@ -63,6 +64,9 @@ private:
     static bool registerAs(const std::string& candidate, HMODULE owner) {
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
+        // A device context of its own: the frames painted outside WM_PAINT
+        // get it without its making and release each time.
+        windowClass.style = CS_OWNDC;
         windowClass.lpfnWndProc = FrameProcedure;
         windowClass.hInstance = owner;
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -225,6 +229,11 @@ public:
         return window != nullptr;
     }
 
+    // While the timer runs, an area invalidated on the window's thread while
+    // it is shown waits for the next turn, which paints it straight into the
+    // window: the system's invalidation, WM_PAINT and BeginPaint cost more
+    // than the paint itself under wine. Otherwise the system's WM_PAINT
+    // brings it.
     void invalidate(const CRect& area) {
         if (!window || area.isEmpty()) {
             return;
@@ -232,7 +241,11 @@ public:
         RECT rect{static_cast<LONG>(std::floor(area.left)), static_cast<LONG>(std::floor(area.top)),
                   static_cast<LONG>(std::ceil(area.right)),
                   static_cast<LONG>(std::ceil(area.bottom))};
-        InvalidateRect(window, &rect, FALSE);
+        if (timing && onOwnThread() && shown()) {
+            UnionRect(&invalidArea, &invalidArea, &rect);
+        } else {
+            InvalidateRect(window, &rect, FALSE);
+        }
     }
 
     void startTimer() {
@@ -250,6 +263,11 @@ public:
         }
         if (window) {
             KillTimer(window, kTimerId);
+            // No turn comes for it now: the system's paint does.
+            if (!IsRectEmpty(&invalidArea)) {
+                InvalidateRect(window, &invalidArea, FALSE);
+                invalidArea = RECT{};
+            }
         }
         turnsAtFramePace(false);
         timing = false;
@@ -275,6 +293,7 @@ public:
                 HDC target = BeginPaint(window, &paint);
                 if (target) {
                     paintInto(target, paint.rcPaint);
+                    forgetInvalidAreaIn(paint.rcPaint);
                 }
                 EndPaint(window, &paint);
                 return 0;
@@ -352,7 +371,36 @@ private:
         }
         turnsAtFramePace(true);
         TimerTurn next = client.timerTurn();
+        // Counted from now, not from the paint's end. A turn that did not
+        // get the lock leaves the paint, which would wait for it, to the next.
         SetTimer(window, kTimerId, static_cast<UINT>(next.nextInMs), nullptr);
+        if (next.ran) {
+            paintInvalidArea();
+        }
+    }
+
+    // What was invalidated since, straight into the window's own device
+    // context.
+    void paintInvalidArea() {
+        if (IsRectEmpty(&invalidArea)) {
+            return;
+        }
+        RECT area = invalidArea;
+        invalidArea = RECT{};
+        HDC target = GetDC(window);
+        if (target) {
+            paintInto(target, area);
+            ReleaseDC(window, target);
+        }
+    }
+
+    // A paint of the system's that covered it.
+    void forgetInvalidAreaIn(const RECT& painted) {
+        RECT covered;
+        UnionRect(&covered, &painted, &invalidArea);
+        if (EqualRect(&covered, &painted)) {
+            invalidArea = RECT{};
+        }
     }
 
     void resumeTurnsIfShown() {
@@ -449,6 +497,7 @@ private:
     int messagesInHand = 0;
     bool ownerGone = false;
     HWND window = nullptr;
+    RECT invalidArea{};
     HBITMAP buffer = nullptr;
     void* bufferBits = nullptr;
     int bufferWidth = 0;
