@@ -626,19 +626,27 @@ TEST(FileThroughPluginReadOnce, ReadsPipesAndFifosOnceAndWhole) {
     for (const size_t sizeField : {4, 40}) unfilled.replace(sizeField, 4, "\xFF\xFF\xFF\xFF");
     WriteFile("once-unfilled.wav", unfilled);
     WriteWithSndfile("once.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    WriteWithSndfile("once-unfilled.au", SF_FORMAT_AU | SF_FORMAT_PCM_16);
+    std::string au = ReadFile("once-unfilled.au");
+    au.replace(8, 4, "\xFF\xFF\xFF\xFF");  // the data size: unknown
+    WriteFile("once-unfilled.au", au);
     std::remove("once.fifo");
     ASSERT_EQ(mkfifo("once.fifo", 0666), 0);
     const struct {
         const char* before;  // the shell's words before mvhost
         const char* arguments;
         int exitCode;
-        const char* says;
+        const char* says;  // on stdout, or on stderr when the run fails
+        const char* warns = "";
     } cases[] = {
         {"cat once.wav | ", "/dev/stdin --output once-out.wav", 0, "44100 frames"},
         {"cat once.wav > once.fifo & ", "once.fifo --output once-out.wav", 0, "44100 frames"},
         {"", "- --output once-out.wav < once.wav", 0, "44100 frames"},
-        {"cat once-cut.wav | ", "/dev/stdin", 0, "cut short: 10000 frames read of 44100"},
-        {"cat once-unfilled.wav | ", "/dev/stdin --report json", 0, "\"declared_frames\": null"},
+        {"cat once-cut.wav | ", "/dev/stdin", 0, "10000 frames",
+         "mvhost: /dev/stdin: warning: cut short: 10000 frames read of 44100 declared\n"},
+        // sample_rate, declared_frames (none), frames
+        {"cat once-unfilled.wav | ", "/dev/stdin --report csv", 0, ",44100,,44100,"},
+        {"cat once-unfilled.au | ", "/dev/stdin --report csv", 0, ",44100,,44100,"},
         {"cat once-unfilled.wav | ", "/dev/stdin --plot once.png", 2, "declares no length"},
         {"cat once.flac | ", "/dev/stdin", 2, "from a pipe or a device libsndfile reads only"},
         {"cat once.wav | ", "/dev/stdin /dev/stdin", 2, "read only once"},
@@ -649,10 +657,14 @@ TEST(FileThroughPluginReadOnce, ReadsPipesAndFifosOnceAndWhole) {
         std::remove("once-out.wav");
         const HostRun run = RunHost(c.arguments, MV_PLUGIN_FILE_NAME, c.before);
         ASSERT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
-        else if (std::string(c.arguments).find("once-out.wav") != std::string::npos)
+            continue;
+        }
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, c.warns);
+        if (std::string(c.arguments).find("once-out.wav") != std::string::npos)
             ExpectSameSamples(whole, ReadFile("once-out.wav"), data.size());
     }
     EXPECT_EQ(ReadFile("once.wav"), whole);

@@ -78,12 +78,15 @@ long long SampleChunkBytes(SNDFILE* file, int format) {
 // holds, so a file cut short declares more in its chunk of samples. A
 // writer that could not go back to fill the size in (one writing to a pipe)
 // leaves 0xFFFFFFFF there: a file then declares what it holds, a pipe no
-// length.
+// length. libsndfile takes a pipe to be SF_COUNT_MAX bytes long, so a
+// length other headers (AU's) leave open comes out as frames beyond any
+// real stream's.
 long long DeclaredFrames(SNDFILE* file, const SF_INFO& info) {
     constexpr long long kUnfilledSize = 0xFFFFFFFF;
+    constexpr long long kEndlessFrames = SF_COUNT_MAX / 1024;
     const long long chunkBytes = SampleChunkBytes(file, info.format);
     const long long frameBytes = static_cast<long long>(SampleBytes(info.format)) * info.channels;
-    const bool unfilled = chunkBytes == kUnfilledSize || info.frames == SF_COUNT_MAX;
+    const bool unfilled = chunkBytes == kUnfilledSize || info.frames > kEndlessFrames;
     if (unfilled && !info.seekable) return AudioFileReader::kUnknownFrames;
     if (unfilled || chunkBytes < 0 || frameBytes == 0) return info.frames;
     return std::max<long long>(info.frames, chunkBytes / frameBytes);
