@@ -54,14 +54,15 @@ std::vector<unsigned char> ReadWithSystem(const std::string& path) {
     return rgba;
 }
 
-// Sizes of one pixel, of odd widths, and of heights that end the rows
-// deflated at a time at and off their boundary.
+// Sizes of one pixel, of odd widths, of heights that end the rows filtered
+// at a time at and off their boundary, and of heights deflated in strips on
+// threads of their own.
 TEST(PngWriter, EveryPixelReadsBackAsWritten) {
     const std::string path = (std::filesystem::temp_directory_path() / "png_writer.png").string();
     struct Size {
         int width, height;
     };
-    for (const Size size : {Size{1, 1}, Size{5, 16}, Size{7, 17}, Size{301, 67}}) {
+    for (const Size size : {Size{1, 1}, Size{5, 16}, Size{7, 17}, Size{301, 67}, Size{13, 300}}) {
         for (const bool opaque : {true, false}) {
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
                          (opaque ? " opaque" : " translucent"));

@@ -2,8 +2,9 @@
 // (every picture mvhost draws) is written as RGB, a quarter fewer bytes to
 // deflate, and every row is filtered against the row above, which turns the
 // plot's large uniform areas into zeros that deflate takes cheaply: for a
-// 1200 x 400 plot about 2.5 ms and 33 kB, against 4 ms and 56 kB for
-// unfiltered RGBA rows through stb_image_write's framing.
+// 1200 x 400 plot 2 ms of deflate and 33 kB, against 4 ms and 56 kB for
+// unfiltered RGBA rows through stb_image_write's framing. Strips of rows
+// deflate on threads of their own.
 #include "tools/host/png_writer.h"
 
 #include <zlib.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "tools/os/file_system.h"
 
@@ -63,8 +66,8 @@ unsigned char* FilterRow(const unsigned char* row, const unsigned char* above, i
     return out;
 }
 
-// Deflates what stream holds as input into out after what it holds, the
-// stream finished when flush is Z_FINISH; false when deflate fails.
+// Deflates what stream holds as input into out after what it holds, until
+// the flush is done; false when deflate fails.
 bool DeflateInto(z_stream& stream, std::string& out, int flush) {
     for (;;) {
         if (stream.avail_out == 0) {
@@ -76,35 +79,101 @@ bool DeflateInto(z_stream& stream, std::string& out, int flush) {
         const int result = deflate(&stream, flush);
         if (result == Z_STREAM_END) return true;
         if (result != Z_OK && result != Z_BUF_ERROR) return false;
-        if (flush != Z_FINISH && stream.avail_in == 0) return true;
+        if (flush != Z_FINISH && stream.avail_in == 0 && stream.avail_out != 0) return true;
     }
 }
 
-// The pixels as the zlib stream of PNG's image data; empty when deflate fails.
-std::string Deflated(int width, int height, const std::vector<unsigned char>& rgba, int channels) {
+// Rows of the picture filtered and deflated on their own, as a raw deflate
+// stream that a sync flush ends on a byte boundary unless it holds the last
+// row: the strips' streams one after the other are the picture's.
+struct Strip {
+    int first = 0;  // rows first to last, last not included
+    int last = 0;
+    std::string deflated;  // empty when deflate failed
+    uLong adler = 1;       // the Adler-32 of the filtered bytes, and their count
+    z_off_t filteredBytes = 0;
+};
+
+void DeflateStrip(const std::vector<unsigned char>& rgba, int width, int height, int channels,
+                  Strip& strip) {
     const std::size_t rgbaRow = static_cast<std::size_t>(width) * 4;
     const std::size_t filteredRow = static_cast<std::size_t>(width) * channels + 1;
     z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return {};
-    std::string out(deflateBound(&stream, static_cast<uLong>(filteredRow * height)), '\0');
+    constexpr int kRawWindowBits = -15;  // negative: no zlib header or checksum
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return;
+    std::string out(filteredRow * static_cast<std::size_t>(strip.last - strip.first) / 8 + 64,
+                    '\0');
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = static_cast<uInt>(out.size());
     std::vector<unsigned char> rows(filteredRow * kRowsAPass + 1);
     bool ok = true;
-    for (int first = 0; ok && first < height; first += kRowsAPass) {
-        const int last = std::min(height, first + kRowsAPass);
+    for (int first = strip.first; ok && first < strip.last; first += kRowsAPass) {
+        const int last = std::min(strip.last, first + kRowsAPass);
         unsigned char* end = rows.data();
         for (int y = first; y < last; ++y) {
             const unsigned char* row = rgba.data() + rgbaRow * y;
             end = FilterRow(row, y > 0 ? row - rgbaRow : nullptr, width, channels, end);
         }
+        const auto size = static_cast<uInt>(end - rows.data());
+        strip.adler = adler32(strip.adler, rows.data(), size);
+        strip.filteredBytes += size;
         stream.next_in = rows.data();
-        stream.avail_in = static_cast<uInt>(end - rows.data());
-        ok = DeflateInto(stream, out, last == height ? Z_FINISH : Z_NO_FLUSH);
+        stream.avail_in = size;
+        const int flush =
+            last < strip.last ? Z_NO_FLUSH : (strip.last == height ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = DeflateInto(stream, out, flush);
     }
     out.resize(stream.total_out);
     deflateEnd(&stream);
-    return ok ? out : std::string();
+    if (ok) strip.deflated = std::move(out);
+}
+
+// Strips of at least this many rows, on as many threads as the machine has
+// cores, up to four: a 1200 x 400 plot's deflate takes a quarter of its 2 ms.
+constexpr int kLeastStripRows = 64;
+constexpr unsigned kMostStrips = 4;
+
+std::vector<Strip> StripsOf(int height) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto most = static_cast<unsigned>((height + kLeastStripRows - 1) / kLeastStripRows);
+    std::vector<Strip> strips(std::min({cores, kMostStrips, most}));
+    const int count = static_cast<int>(strips.size());
+    for (int i = 0; i < count; ++i) {
+        strips[static_cast<std::size_t>(i)].first = height * i / count;
+        strips[static_cast<std::size_t>(i)].last = height * (i + 1) / count;
+    }
+    return strips;
+}
+
+// The pixels as the zlib stream of PNG's image data; empty when deflate fails.
+std::string Deflated(int width, int height, const std::vector<unsigned char>& rgba, int channels) {
+    std::vector<Strip> strips = StripsOf(height);
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < strips.size(); ++i) {
+        Strip& strip = strips[i];
+        auto deflateStrip = [&rgba, &strip, width, height, channels] {
+            DeflateStrip(rgba, width, height, channels, strip);
+        };
+        try {
+            helpers.emplace_back(deflateStrip);
+        } catch (const std::system_error&) {
+            deflateStrip();  // no thread to be had: on this one, then
+        }
+    }
+    DeflateStrip(rgba, width, height, channels, strips[0]);
+    for (std::thread& helper : helpers) helper.join();
+    // The zlib header: deflate with a 32 kB window, the fastest level.
+    std::string out("\x78\x01", 2);
+    uLong adler = 1;
+    for (const Strip& strip : strips) {
+        if (strip.deflated.empty()) return {};
+        out += strip.deflated;
+        adler = adler32_combine(adler, strip.adler, strip.filteredBytes);
+    }
+    PutBigEndian(out, static_cast<std::uint32_t>(adler));
+    return out;
 }
 
 }  // namespace
