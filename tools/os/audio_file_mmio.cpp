@@ -24,6 +24,7 @@ namespace {
 constexpr WORD kFormatPcm = 1;
 constexpr WORD kFormatFloat = 3;
 constexpr WORD kFormatExtensible = 0xFFFE;
+constexpr LONG kBufferBytes = 1 << 16;
 // The size a writer that cannot go back (one writing to a pipe) leaves in a
 // chunk's header.
 constexpr DWORD kUnfilledSize = 0xFFFFFFFF;
@@ -53,6 +54,9 @@ HMMIO OpenWithMmio(const std::wstring& path, bool writing, std::string& error) {
     info.fccIOProc = FOURCC_DOS;
     // Kernel handles keep to 32 bits, as HFILE does.
     info.adwInfo[0] = static_cast<DWORD>(HandleToLong(handle));
+    // A buffer as large as the host's chunks of samples, so that a chunk
+    // costs one system call instead of the default 8 KB buffer's eight.
+    info.cchBuffer = kBufferBytes;
     const HMMIO file =
         mmioOpenW(nullptr, &info, (writing ? MMIO_WRITE : MMIO_READ) | MMIO_ALLOCBUF);
     if (file == nullptr) {
