@@ -515,6 +515,8 @@ const BadCase kSystemBadCases[] = {
 #else
     {"output_symlink", "{F}/good.wav --output {F}/link.wav", "symbolic link"},
     {"output_fifo", "{F}/good.wav --output {F}/fifo.wav", "FIFO"},
+    // refused before the FIFO, which has no writer, is opened
+    {"fifo_input_bad_output", "{F}/fifo.wav --output {F}/no-such/out.wav", "no-such"},
     {"output_device", "{F}/good.wav --output /dev/null", "/dev/null"},
     {"window_without_display", "--window {F}/window.png --seconds 0.1", "needs a display", nullptr,
      "env -u DISPLAY "},

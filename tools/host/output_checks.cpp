@@ -61,15 +61,22 @@ std::vector<std::string> OutputsOf(const std::vector<FileJob>& jobs,
     return outputs;
 }
 
-// Opens the job's input for its checks and keeps it in the job when it can
-// be read only once, for the analysis to read on from.
-std::string OpenedInputProblem(FileJob& job, const std::vector<std::string>& reads) {
-    const bool once = ReadsOnce(job.input);
-    if (once && std::find(reads.begin(), reads.end(), job.input) != reads.end())
+// Why the input cannot be read. One that can be read only once is opened
+// later, by ReadOnceProblem, and here must not be named twice.
+std::string ReadProblem(const FileJob& job, const std::vector<std::string>& reads) {
+    if (!ReadsOnce(job.input)) return InputProblem(job.input, *OpenInput(job));
+    if (std::find(reads.begin(), reads.end(), job.input) != reads.end())
         return job.input + ": named twice; a pipe or FIFO can be read only once";
-    const auto input = std::make_shared<AudioFileReader>(job.input);
-    if (once) job.openedInput = input;
-    return InputProblem(job.input, *input);
+    return "";
+}
+
+// Opens an input that can be read only once and keeps it in the job, for
+// the analysis to read on from; why it cannot be read, if it cannot. This
+// comes after the other checks, since opening a FIFO waits for its writer.
+std::string ReadOnceProblem(FileJob& job) {
+    if (!ReadsOnce(job.input)) return "";
+    job.openedInput = std::make_shared<AudioFileReader>(job.input);
+    return InputProblem(job.input, *job.openedInput);
 }
 
 // Why the job's input does not fit its outputs: the audio output's format
@@ -91,8 +98,8 @@ std::string FirstPathProblem(std::vector<FileJob>& jobs,
                              const std::vector<std::string>& otherOutputs,
                              const std::string& plugin) {
     std::vector<std::string> reads = {plugin};
-    for (FileJob& job : jobs) {
-        const std::string problem = OpenedInputProblem(job, reads);
+    for (const FileJob& job : jobs) {
+        const std::string problem = ReadProblem(job, reads);
         if (!problem.empty()) return problem;
         reads.push_back(job.input);
     }
@@ -102,8 +109,9 @@ std::string FirstPathProblem(std::vector<FileJob>& jobs,
         if (!problem.empty()) return problem;
         checked.push_back(output);
     }
-    for (const FileJob& job : jobs) {
-        const std::string problem = FitProblem(job);
+    for (FileJob& job : jobs) {
+        std::string problem = ReadOnceProblem(job);
+        if (problem.empty()) problem = FitProblem(job);
         if (!problem.empty()) return problem;
     }
     return "";

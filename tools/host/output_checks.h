@@ -15,8 +15,8 @@ namespace mv::host {
 // its folder exists, and what is at the path now, if anything, is a regular
 // file that is writable, neither an input nor the plug-in file, and not
 // named for another output. An input that can be read only once is opened
-// here alone and stays open in its job for the analysis; it may be named
-// once only.
+// here alone, after the other checks (opening a FIFO waits for its writer),
+// and stays open in its job for the analysis; it may be named once only.
 std::string FirstPathProblem(std::vector<FileJob>& jobs,
                              const std::vector<std::string>& otherOutputs,
                              const std::string& plugin);
