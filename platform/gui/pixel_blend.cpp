@@ -24,12 +24,10 @@ Cover ImageCover(std::uint32_t pixel, std::uint8_t alpha) {
     std::memcpy(&bytes, pixels, sizeof bytes);
     TwoPixels color = __builtin_convertvector(sourceBytes, TwoPixels);
     if (alpha != 255) {
-        TwoPixels scaled = color * alpha + 0x80;
-        color = (scaled + (scaled >> 8)) >> 8;
+        color = ScaledLanes(color, TwoPixels{} + alpha);
     }
-    const TwoPixels alphas = __builtin_shufflevector(color, color, 3, 3, 3, 3, 7, 7, 7, 7);
-    TwoPixels t = __builtin_convertvector(bytes, TwoPixels) * (255 - alphas) + 0x80;
-    bytes = __builtin_convertvector(color + ((t + (t >> 8)) >> 8), TwoPixelBytes);
+    bytes = __builtin_convertvector(LaidOver(__builtin_convertvector(bytes, TwoPixels), color),
+                                    TwoPixelBytes);
     std::memcpy(pixels, &bytes, sizeof bytes);
 }
 

@@ -80,9 +80,23 @@ inline constexpr Cover kNoCover{0, 255 * kEachLane};
 using TwoPixels = std::uint16_t __attribute__((vector_size(16)));
 using TwoPixelBytes = std::uint8_t __attribute__((vector_size(8)));
 
+// Each lane of a times the same lane of b / 255, rounded as Scale rounds;
+// both at most 255.
+[[gnu::always_inline]] inline TwoPixels ScaledLanes(TwoPixels a, TwoPixels b) {
+    TwoPixels t = a * b + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Two premultiplied sources laid over two pixels, in lanes: each pixel
+// keeps what its source's alpha leaves. A premultiplied source over a pixel
+// stays within 255 in every channel, so the sums need no clamp.
+[[gnu::always_inline]] inline TwoPixels LaidOver(TwoPixels pixels, TwoPixels color) {
+    const TwoPixels alphas = __builtin_shufflevector(color, color, 3, 3, 3, 3, 7, 7, 7, 7);
+    return color + ScaledLanes(pixels, 255 - alphas);
+}
+
 // Lays each of two covers over its pixel, both at once in the lanes of one
-// vector. A premultiplied source over a pixel stays within 255 in every
-// channel, so the sums need no clamp.
+// vector.
 [[gnu::always_inline]] inline void LayPair(std::uint32_t* pixels, const Cover& first,
                                            const Cover& second) {
     TwoPixelBytes bytes;
@@ -93,8 +107,8 @@ using TwoPixelBytes = std::uint8_t __attribute__((vector_size(8)));
     TwoPixels keep;
     std::memcpy(&color, colors, sizeof color);
     std::memcpy(&keep, keeps, sizeof keep);
-    TwoPixels t = __builtin_convertvector(bytes, TwoPixels) * keep + 0x80;
-    bytes = __builtin_convertvector(color + ((t + (t >> 8)) >> 8), TwoPixelBytes);
+    bytes = __builtin_convertvector(
+        color + ScaledLanes(__builtin_convertvector(bytes, TwoPixels), keep), TwoPixelBytes);
     std::memcpy(pixels, &bytes, sizeof bytes);
 }
 

@@ -2,18 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
 constexpr std::uint8_t kMostOpaqueSlanted = 127;
+// Ends nearer than this across (or down) draw a level (or upright) line: a
+// slant so slight changes no pixel, and would only divide by almost nothing.
+constexpr double kLeastSlant = 1.0 / (1 << 20);
+// Far beyond any surface, and well within what a pixel index holds.
+constexpr double kFarthest = 1 << 24;
 
-// floor() for the coordinates a draw context hands down, all well within
-// the range of int.
+// floor() for coordinates within kFarthest and a little beyond.
 int Floor(double value) {
     auto truncated = static_cast<int>(value);
     return truncated - (value < truncated);
+}
+
+int Ceil(double value) {
+    return -Floor(-value);
+}
+
+std::uint32_t Coverage(double area) {
+    return static_cast<std::uint32_t>(std::min(std::fabs(area), 1.0) * 255 + 0.5);
+}
+
+bool Far(CPoint point) {
+    return !(std::fabs(point.x) < kFarthest && std::fabs(point.y) < kFarthest);
 }
 
 }  // namespace
@@ -26,11 +43,12 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
     // ones it samples in sub-rows, which differs from the exact area by up
     // to 18 levels of coverage: only colours of at most half opacity keep
     // that within 10 levels of the picture.
-    bool slanted = dx != 0 && dy != 0;
-    if ((dx == 0 && dy == 0) || (slanted && color.alpha > kMostOpaqueSlanted)) {
+    bool slanted = std::fabs(dx) >= kLeastSlant && std::fabs(dy) >= kLeastSlant;
+    if ((dx == 0 && dy == 0) || (slanted && color.alpha > kMostOpaqueSlanted) || Far(from) ||
+        Far(to)) {
         return false;
     }
-    if (clip.right <= clip.left || clip.bottom <= clip.top || color.alpha == 0) {
+    if (clip.isEmpty() || color.alpha == 0) {
         return true;
     }
     setColor(color);
@@ -39,15 +57,7 @@ bool ThinLineRaster::draw(PixelRows pixels, const PixelBox& clip, CPoint from, C
                 CPoint{std::max(from.x, to.x) + 0.5, std::max(from.y, to.y) + 0.5});
         return true;
     }
-    // Half a pixel along the line and half a pixel across it.
-    double length = std::sqrt(dx * dx + dy * dy);
-    double alongX = dx / length / 2;
-    double alongY = dy / length / 2;
-    const CPoint corners[4] = {{from.x - alongX - alongY, from.y - alongY + alongX},
-                               {to.x + alongX - alongY, to.y + alongY + alongX},
-                               {to.x + alongX + alongY, to.y + alongY - alongX},
-                               {from.x - alongX + alongY, from.y - alongY - alongX}};
-    fillSlanted(pixels, clip, corners);
+    fillSlanted(pixels, clip, from, to);
     return true;
 }
 
@@ -67,15 +77,11 @@ inline Cover ThinLineRaster::coverAt(std::uint32_t coverage) const {
 
 namespace {
 
-std::uint32_t Coverage(float area) {
-    return static_cast<std::uint32_t>(std::min(std::fabs(area), 1.0f) * 255 + 0.5f);
-}
-
 // A run of cells that a box covers by the same share.
 struct Span {
     int begin;
     int end;
-    float share;
+    double share;
 };
 
 // The cells from `from` to `to` in up to three runs (the first cell, those
@@ -83,10 +89,10 @@ struct Span {
 // many runs are left.
 int SpansOf(double from, double to, int low, int high, Span (&spans)[3]) {
     int first = Floor(from);
-    int last = -Floor(-to) - 1;
-    Span all[3] = {{first, first + 1, static_cast<float>(std::min(to, first + 1.0) - from)},
-                   {first + 1, last, 1.0f},
-                   {last, last + 1, static_cast<float>(to - last)}};
+    int last = Ceil(to) - 1;
+    Span all[3] = {{first, first + 1, std::min(to, first + 1.0) - from},
+                   {first + 1, last, 1.0},
+                   {last, last + 1, to - last}};
     int count = first == last ? 1 : 3;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
@@ -118,169 +124,302 @@ void ThinLineRaster::fillBox(PixelRows pixels, const PixelBox& clip, CPoint topL
 
 namespace {
 
-// The area sums of the row being drawn, cell 0 at the clip's left edge, and
-// the cells from `from` to `to` that hold any.
-struct RowSums {
-    float* cells;
-    int left;
-    int right;
-    int from;
-    int to;
+// A slanted line walks the axis it spans more of, one scanline (a row of
+// pixels for a steep line, a column for a shallow one) a step: t along that
+// axis, u across it, cells along u. The slope du/dt is then at most 1, so a
+// scanline meets at most four cells of the rectangle: the rectangle is at
+// most sqrt(2) wide across a scanline and drifts at most 1 within one.
+
+// Four values at once, one a cell of a scanline, and four pixels' bytes.
+using Lanes = float __attribute__((vector_size(16)));
+using WholeLanes = std::int32_t __attribute__((vector_size(16)));
+using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The boundaries right of a scanline's four cells, from its first cell.
+constexpr Lanes kBoundaries = {1, 2, 3, 4};
+
+Lanes Broadcast(float value) {
+    return Lanes{value, value, value, value};
+}
+Lanes Max(Lanes a, Lanes b) {
+    return a > b ? a : b;
+}
+Lanes Min(Lanes a, Lanes b) {
+    return a < b ? a : b;
+}
+
+// The premultiplied source's channels, once for each of two pixels.
+TwoPixels SourcePair(std::uint64_t source) {
+    const std::uint64_t both[2] = {source, source};
+    TwoPixels pair;
+    std::memcpy(&pair, both, sizeof pair);
+    return pair;
+}
+
+// Two cells' coverage, given twice each, in the four lanes of each's pixel.
+[[gnu::always_inline]] inline TwoPixels PixelLanes(WholeLanes twice) {
+    return reinterpret_cast<TwoPixels>(twice | twice << 16);
+}
+
+// Four pixels with the source laid over each, scaled by its coverage (0
+// to 255) first.
+[[gnu::always_inline]] inline FourPixelBytes LaidOverFour(FourPixelBytes pixels, TwoPixels source,
+                                                          WholeLanes coverage) {
+    const FourPixelBytes zero{};
+    auto low = reinterpret_cast<TwoPixels>(__builtin_shufflevector(
+        pixels, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    auto high = reinterpret_cast<TwoPixels>(__builtin_shufflevector(
+        pixels, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+    low = LaidOver(
+        low,
+        ScaledLanes(source, PixelLanes(__builtin_shufflevector(coverage, coverage, 0, 0, 1, 1))));
+    high = LaidOver(
+        high,
+        ScaledLanes(source, PixelLanes(__builtin_shufflevector(coverage, coverage, 2, 2, 3, 3))));
+    return __builtin_shufflevector(reinterpret_cast<FourPixelBytes>(low),
+                                   reinterpret_cast<FourPixelBytes>(high), 0, 2, 4, 6, 8, 10, 12,
+                                   14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+
+// The pixels of scanlines that are rows (a steep line's), their cells side
+// by side, or columns (a shallow line's), their cells one above another.
+template <bool kRows>
+struct Scanlines {
+    static double t(CPoint point) { return kRows ? point.y : point.x; }
+    static double u(CPoint point) { return kRows ? point.x : point.y; }
+    static int scanBegin(const PixelBox& clip) { return kRows ? clip.top : clip.left; }
+    static int scanEnd(const PixelBox& clip) { return kRows ? clip.bottom : clip.right; }
+    static int cellBegin(const PixelBox& clip) { return kRows ? clip.left : clip.top; }
+    static int cellEnd(const PixelBox& clip) { return kRows ? clip.right : clip.bottom; }
+    static std::uint32_t& at(PixelRows pixels, int scan, int cell) {
+        return kRows ? pixels.row(scan)[cell] : pixels.row(cell)[scan];
+    }
+    // The four cells from `cell` on.
+    static FourPixelBytes four(PixelRows pixels, int scan, int cell) {
+        FourPixelBytes bytes;
+        if constexpr (kRows) {
+            std::memcpy(&bytes, &at(pixels, scan, cell), sizeof bytes);
+        } else {
+            const std::uint32_t words[4] = {at(pixels, scan, cell), at(pixels, scan, cell + 1),
+                                            at(pixels, scan, cell + 2), at(pixels, scan, cell + 3)};
+            std::memcpy(&bytes, words, sizeof bytes);
+        }
+        return bytes;
+    }
+    static void setFour(PixelRows pixels, int scan, int cell, FourPixelBytes bytes) {
+        if constexpr (kRows) {
+            std::memcpy(&at(pixels, scan, cell), &bytes, sizeof bytes);
+        } else {
+            std::uint32_t words[4];
+            std::memcpy(words, &bytes, sizeof words);
+            at(pixels, scan, cell) = words[0];
+            at(pixels, scan, cell + 1) = words[1];
+            at(pixels, scan, cell + 2) = words[2];
+            at(pixels, scan, cell + 3) = words[3];
+        }
+    }
 };
 
-// Spreads the signed area an edge piece of a row leaves to its right over
-// the cells from first to end that it crosses, so that the running sum
-// along the row is each cell's coverage: within one cell, by where it
-// crosses it; across several, a triangle's area to the first and the last
-// and an even strip to those in between. The piece runs from x0 to x1 over
-// height (negative upwards).
-template <typename Add>
-void SpreadAcross(double x0, double x1, float height, int first, int end, Add add) {
-    auto perCell = static_cast<float>(1 / std::abs(x1 - x0));
-    auto firstPart = static_cast<float>(std::min(x0, x1) - first);
-    float firstArea = perCell * (1 - firstPart) * (1 - firstPart) / 2;
-    auto lastPart = static_cast<float>(std::max(x0, x1) - end + 1);
-    float lastArea = perCell * lastPart * lastPart / 2;
-    float sum = perCell * (1.5f - firstPart);
-    add(first, height * firstArea);
-    add(first + 1, height * (sum - firstArea));
-    for (int x = first + 2; x < end - 1; ++x) add(x, height * perCell);
-    sum += perCell * static_cast<float>(std::max(end - first - 3, 0));
-    add(end - 1, height * (1 - sum - lastArea));
-    add(end, height * lastArea);
+// A side of the line's rectangle: from `top` to `bottom` along t, from
+// u = `start` on, `slope` across per step along. Its piece in a scanline
+// adds to the area left of each cell boundary as its `side` says: +1 on
+// the side of lower u (whose right is inside), -1 on the other. Its
+// spread is side / 2 |slope|: a boundary that cuts the piece leaves
+// spread (boundary - the piece's low u)^2 of the area left of it.
+struct Edge {
+    double top;
+    double bottom;
+    double start;
+    double slope;
+    float lowDrift;  // the lower of 0 and slope
+    float across;    // |slope|
+    float side;
+    float spread;
+};
+
+Edge EdgeOf(const double (&top)[2], const double (&bottom)[2], double slope, float side,
+            double spread) {
+    return Edge{top[0],
+                bottom[0],
+                top[1],
+                slope,
+                static_cast<float>(std::min(slope, 0.0)),
+                static_cast<float>(std::fabs(slope)),
+                side,
+                static_cast<float>(side * spread)};
 }
 
-// Most pieces lie within one cell: those inline.
-template <typename Add>
-[[gnu::always_inline]] inline void SpreadPiece(double x0, double x1, float height, int first,
-                                               int end, Add add) {
-    if (end <= first + 1) {
-        auto within = static_cast<float>((x0 + x1) / 2 - first);
-        add(first, height * (1 - within));
-        add(first + 1, height * within);
-    } else {
-        SpreadAcross(x0, x1, height, first, end, add);
+// The rectangle in scanline terms.
+struct Slant {
+    Edge edges[4];  // the long sides, the top cap, the bottom cap
+    double top;     // its first and last t
+    double bottom;
+    double fullTop;  // from here to fullBottom, both long sides bound it
+    double fullBottom;
+    double slope;    // of the long sides
+    double width;    // across a scanline, from one long side to the other
+    double lowSide;  // u of the long side of lower u at t = 0
+};
+
+template <typename Axes>
+Slant SlantOf(CPoint from, CPoint to) {
+    if (Axes::t(from) > Axes::t(to)) std::swap(from, to);
+    double t0 = Axes::t(from), u0 = Axes::u(from), t1 = Axes::t(to), u1 = Axes::u(to);
+    double dt = t1 - t0;
+    double du = u1 - u0;
+    double halfPerLength = 0.5 / std::sqrt(dt * dt + du * du);
+    // Half a pixel along the line (a, b) and half a pixel across it (-b, a).
+    double a = dt * halfPerLength;
+    double b = du * halfPerLength;
+    double slope = du / dt;
+    double capSlope = -dt / du;
+    // The corners (t, u): the line's ends half a pixel beyond, less and
+    // more half a pixel across.
+    const double startHigh[2] = {t0 - a - b, u0 - b + a};
+    const double startLow[2] = {t0 - a + b, u0 - b - a};
+    const double endHigh[2] = {t1 + a - b, u1 + b + a};
+    const double endLow[2] = {t1 + a + b, u1 + b - a};
+    // A cap's upper corner is on the side of higher u when the line goes
+    // that way, which puts the top cap on the side of lower u.
+    bool up = b > 0;
+    float capSide = up ? 1 : -1;
+    double longSpread = std::fabs(capSlope) / 2;
+    double capSpread = std::fabs(slope) / 2;
+    Slant slant;
+    slant.edges[0] = EdgeOf(startHigh, endHigh, slope, -1, longSpread);
+    slant.edges[1] = EdgeOf(startLow, endLow, slope, 1, longSpread);
+    slant.edges[2] = up ? EdgeOf(startHigh, startLow, capSlope, capSide, capSpread)
+                        : EdgeOf(startLow, startHigh, capSlope, capSide, capSpread);
+    slant.edges[3] = up ? EdgeOf(endHigh, endLow, capSlope, -capSide, capSpread)
+                        : EdgeOf(endLow, endHigh, capSlope, -capSide, capSpread);
+    slant.slope = slope;
+    slant.width = 1 / (2 * a);
+    slant.top = t0 - a - std::fabs(b);
+    slant.bottom = t1 + a + std::fabs(b);
+    slant.fullTop = t0 - a + std::fabs(b);
+    slant.fullBottom = t1 + a - std::fabs(b);
+    slant.lowSide = u0 - slope * t0 - slant.width / 2;
+    return slant;
+}
+
+// The first of the four cells that a scanline's part of the rectangle lies in.
+int FirstCell(const Slant& slant, int scan) {
+    return Floor(slant.lowSide + slant.slope * scan + std::min(slant.slope, 0.0));
+}
+
+// What a side's piece in one scanline leaves inside left of each cell
+// boundary, `past` the piece's low u: over a height h (negative on the
+// side of higher u) it leaves h (boundary - the piece's middle) where the
+// boundary is past it, and spread past^2 where the boundary cuts it.
+// Written as spread cut^2 + h (past beyond the piece) with the cut at most
+// the piece's width, that is both.
+Lanes AreaLeftOf(Lanes past, float across, float height, float spread) {
+    Lanes zero{};
+    Lanes cut = Min(Max(past, zero), Broadcast(across));
+    return Broadcast(spread) * cut * cut + Broadcast(height) * Max(past - Broadcast(across), zero);
+}
+
+// Coverage 0 to 255 of the four cells whose right boundaries have `left`
+// of the rectangle's part in a scanline left of them.
+WholeLanes CoverageOf(Lanes left) {
+    Lanes cells = left - __builtin_shufflevector(left, Lanes{}, 4, 0, 1, 2);
+    return __builtin_convertvector(cells * 255 + 0.5f, WholeLanes);
+}
+
+// A scanline that a cap or an end of a long side crosses: what each side's
+// piece within it leaves left of each boundary, from its first cell.
+WholeLanes EndScan(const Slant& slant, int scan, int first) {
+    Lanes left{};
+    for (const Edge& edge : slant.edges) {
+        double start = std::max(edge.top, static_cast<double>(scan));
+        double height = std::min(edge.bottom, scan + 1.0) - start;
+        if (!(height > 0)) continue;
+        double low = edge.start - first + (start - edge.top) * edge.slope;
+        auto piece = static_cast<float>(height);
+        left += AreaLeftOf(kBoundaries - static_cast<float>(low) - piece * edge.lowDrift,
+                           piece * edge.across, piece * edge.side, edge.spread);
     }
+    return CoverageOf(left);
 }
 
-// Adds area to a cell, one left of the clip to its first cell and one right
-// of it to none.
-void AddToCell(RowSums& sums, int x, float area) {
-    if (x >= sums.right) {
-        // Right of the clip: no pixel takes it, but the sum runs to the edge.
-        sums.to = sums.right - sums.left - 1;
+// Lays the source over a scanline's four cells from `first` at their
+// coverage, the cells within the clip.
+template <typename Axes>
+[[gnu::always_inline]] inline void LayCells(PixelRows pixels, int scan, int first,
+                                            WholeLanes coverage, int cellBegin, int cellEnd,
+                                            TwoPixels source) {
+    if (first >= cellBegin && first + 4 <= cellEnd) {
+        Axes::setFour(pixels, scan, first,
+                      LaidOverFour(Axes::four(pixels, scan, first), source, coverage));
         return;
     }
-    int cell = std::max(x - sums.left, 0);  // left of the clip, it counts from the clip's edge on
-    sums.cells[cell] += area;
-    sums.from = std::min(sums.from, cell);
-    sums.to = std::max(sums.to, cell);
-}
-
-// A piece from cell first to end that reaches beyond the clip; kept out of
-// line, as few pieces do.
-[[gnu::noinline]] void AddClippedPiece(RowSums& sums, double x0, double x1, float height, int first,
-                                       int end) {
-    SpreadPiece(x0, x1, height, first, end,
-                [&sums](int x, float area) { AddToCell(sums, x, area); });
-}
-
-// Adds an edge piece of the row, from x0 to x1 over height.
-[[gnu::always_inline]] inline void AddPiece(RowSums& sums, double x0, double x1, float height) {
-    int first = Floor(std::min(x0, x1));
-    int end = std::max(-Floor(-std::max(x0, x1)), first + 1);
-    if (first < sums.left || end >= sums.right) {
-        AddClippedPiece(sums, x0, x1, height, first, end);
-        return;
+    for (int i = 0; i < 4; ++i) {
+        int cell = first + i;
+        if (coverage[i] != 0 && cell >= cellBegin && cell < cellEnd) {
+            std::uint32_t& pixel = Axes::at(pixels, scan, cell);
+            FourPixelBytes bytes{};
+            std::memcpy(&bytes, &pixel, sizeof pixel);
+            bytes = LaidOverFour(bytes, source, WholeLanes{coverage[i]});
+            std::memcpy(&pixel, &bytes, sizeof pixel);
+        }
     }
-    // All within the clip: the cells as they are.
-    sums.from = std::min(sums.from, first - sums.left);
-    sums.to = std::max(sums.to, end - sums.left);
-    float* row = sums.cells - sums.left;
-    SpreadPiece(x0, x1, height, first, end, [row](int x, float area) { row[x] += area; });
+}
+
+// The scanlines from first to end, which both long sides cross from top to
+// bottom: the pieces of the two sides, the far one `width` beyond the near
+// one, with the near one's cell and place in it walked a scanline at a time.
+template <typename Axes>
+void FullScans(PixelRows pixels, const Slant& slant, int first, int end, int cellBegin, int cellEnd,
+               TwoPixels source) {
+    auto drift = static_cast<float>(std::fabs(slant.slope));
+    float spread = drift > 0 ? 1 / (2 * drift) : 0;
+    const Lanes farBoundaries = kBoundaries - static_cast<float>(slant.width);
+    int cell = FirstCell(slant, first);
+    double at = slant.lowSide + slant.slope * first + std::min(slant.slope, 0.0) - cell;
+    for (int scan = first; scan < end; ++scan) {
+        Lanes place = Broadcast(static_cast<float>(at));
+        WholeLanes coverage = CoverageOf(AreaLeftOf(kBoundaries - place, drift, 1, spread) -
+                                         AreaLeftOf(farBoundaries - place, drift, 1, spread));
+        LayCells<Axes>(pixels, scan, cell, coverage, cellBegin, cellEnd, source);
+        at += slant.slope;
+        if (at >= 1) {
+            at -= 1;
+            ++cell;
+        } else if (at < 0) {
+            at += 1;
+            --cell;
+        }
+    }
+}
+
+template <typename Axes>
+void FillSlanted(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to, TwoPixels source) {
+    Slant slant = SlantOf<Axes>(from, to);
+    int cellBegin = Axes::cellBegin(clip);
+    int cellEnd = Axes::cellEnd(clip);
+    int first = std::max(Axes::scanBegin(clip), Floor(slant.top));
+    int end = std::min(Axes::scanEnd(clip), Floor(slant.bottom) + 1);
+    int fullFirst = std::clamp(Ceil(slant.fullTop), first, std::max(first, end));
+    int fullEnd = std::clamp(Floor(slant.fullBottom), fullFirst, std::max(fullFirst, end));
+    auto endScans = [&](int from, int to) {
+        for (int scan = from; scan < to; ++scan) {
+            int cell = FirstCell(slant, scan);
+            LayCells<Axes>(pixels, scan, cell, EndScan(slant, scan, cell), cellBegin, cellEnd,
+                           source);
+        }
+    };
+    endScans(first, fullFirst);
+    FullScans<Axes>(pixels, slant, fullFirst, fullEnd, cellBegin, cellEnd, source);
+    endScans(fullEnd, end);
 }
 
 }  // namespace
 
-void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip,
-                                 const CPoint (&corners)[4]) {
-    Edge edges[4];
-    int edgeCount = 0;
-    double top = corners[0].y;
-    double bottom = corners[0].y;
-    for (int i = 0; i < 4; ++i) {
-        const CPoint& a = corners[i];
-        const CPoint& b = corners[(i + 1) % 4];
-        top = std::min(top, a.y);
-        bottom = std::max(bottom, a.y);
-        if (a.y != b.y) {
-            const CPoint& upper = a.y < b.y ? a : b;
-            double slope = (b.x - a.x) / (b.y - a.y);
-            edges[edgeCount++] =
-                Edge{upper.y, std::max(a.y, b.y), upper.x, slope, a.y < b.y ? 1.0f : -1.0f};
-        }
-    }
-    if (!(coversColor == color)) {
-        covers[0] = kNoCover;
-        for (std::uint32_t coverage = 1; coverage < 256; ++coverage) {
-            covers[coverage] = coverAt(coverage);
-        }
-        coversColor = color;
-    }
-    int width = clip.right - clip.left;
-    cells.resize(static_cast<std::size_t>(width));
-    RowSums sums{cells.data(), clip.left, clip.right, 0, 0};
-    int firstRow = std::max(clip.top, Floor(top));
-    int endRow = std::min(clip.bottom, Floor(bottom) + 1);
-    // The rows that both long sides cross from top to bottom, and no end:
-    // their pieces need no cut.
-    int middleFirst = 0;
-    int middleEnd = 0;
-    if (edgeCount == 4) {
-        middleFirst = std::max(-Floor(-edges[0].top), -Floor(-edges[2].top));
-        middleEnd = std::min(Floor(edges[0].bottom), Floor(edges[2].bottom));
-    }
-    for (int y = firstRow; y < endRow; ++y) {
-        sums.from = width;
-        sums.to = -1;
-        if (y >= middleFirst && y < middleEnd) {
-            const Edge& one = edges[0];
-            const Edge& other = edges[2];
-            AddPiece(sums, one.x + (y - one.top) * one.slope,
-                     one.x + (y + 1.0 - one.top) * one.slope, one.direction);
-            AddPiece(sums, other.x + (y - other.top) * other.slope,
-                     other.x + (y + 1.0 - other.top) * other.slope, other.direction);
-        } else {
-            for (int i = 0; i < edgeCount; ++i) {
-                const Edge& edge = edges[i];
-                double low = std::max(edge.top, static_cast<double>(y));
-                double high = std::min(edge.bottom, y + 1.0);
-                if (low < high) {
-                    AddPiece(sums, edge.x + (low - edge.top) * edge.slope,
-                             edge.x + (high - edge.top) * edge.slope,
-                             edge.direction * static_cast<float>(high - low));
-                }
-            }
-        }
-        // Blends the source over each pixel by the coverage its area sum
-        // gives, and leaves the sums zero for the next row.
-        std::uint32_t* row = pixels.row(y) + clip.left;
-        float sum = 0;
-        auto coverageOf = [&sum, &sums](int cell) {
-            sum += sums.cells[cell];
-            sums.cells[cell] = 0;
-            return Coverage(sum);
-        };
-        int cell = sums.from;
-        for (; cell < sums.to; cell += 2) {
-            std::uint32_t first = coverageOf(cell);
-            std::uint32_t second = coverageOf(cell + 1);
-            if ((first | second) != 0) LayPair(row + cell, covers[first], covers[second]);
-        }
-        if (cell == sums.to) {
-            std::uint32_t last = coverageOf(cell);
-            if (last != 0) LayOne(row[cell], covers[last]);
-        }
+void ThinLineRaster::fillSlanted(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to) {
+    if (std::fabs(to.y - from.y) >= std::fabs(to.x - from.x)) {
+        FillSlanted<Scanlines<true>>(pixels, clip, from, to, SourcePair(source));
+    } else {
+        FillSlanted<Scanlines<false>>(pixels, clip, from, to, SourcePair(source));
     }
 }
 

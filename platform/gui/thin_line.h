@@ -6,9 +6,7 @@
 // square caps and the OVER operator draws, every channel within 10 levels.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "platform/gui/geometry.h"
 #include "platform/gui/pixel_blend.h"
@@ -22,36 +20,24 @@ public:
     // half a pixel beyond each end. Each pixel takes the share of its area
     // the rectangle covers. False, with nothing drawn, where cairo's own
     // stroke must draw: a line of no length, whose square cap has no
-    // direction, and a slanted line more than half opaque.
+    // direction, a slanted line more than half opaque, and a line with an
+    // end 2^24 pixels or more from the origin.
     bool draw(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to, CColor color);
 
 private:
     // Level and upright lines: a box whose pixels each take their overlap
     // with it across times their overlap down.
     void fillBox(PixelRows pixels, const PixelBox& clip, CPoint topLeft, CPoint bottomRight);
-    // Slanted lines: the rectangle's edges summed along each row.
-    void fillSlanted(PixelRows pixels, const PixelBox& clip, const CPoint (&corners)[4]);
+    // Slanted lines: each row (or, for a line more level than upright, each
+    // column) of pixels takes the area of the rectangle's part in it.
+    void fillSlanted(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to);
     // Sets the premultiplied source that the blends lay over the pixels.
     void setColor(CColor color);
 
     Cover coverAt(std::uint32_t coverage) const;
 
-    // A side of the line's rectangle that is not level: from its top to its
-    // bottom, where it starts, how far it goes across per pixel down, and
-    // +1 if the outline runs down it, -1 if up.
-    struct Edge {
-        double top;
-        double bottom;
-        double x;
-        double slope;
-        float direction;
-    };
-
     CColor color{0, 0, 0, 0};
-    std::uint64_t source = 0;       // color, premultiplied, in four 16-bit lanes
-    std::array<Cover, 256> covers;  // by coverage, for coversColor
-    CColor coversColor{0, 0, 0, 0};
-    std::vector<float> cells;  // area sums of a row, from the clip's left edge; zero between rows
+    std::uint64_t source = 0;  // color, premultiplied, in four 16-bit lanes
 };
 
 }  // namespace platform
