@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/against_baseline.h"
 #include "bench/baseline_frame.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
@@ -51,11 +52,11 @@
 
 namespace {
 
+using mv::bench::AgainstBaseline;
 using mv::bench::BaselineFrame;
 using mv::bench::kPoints;
 using mv::bench::kSize;
 using mv::bench::Traces;
-using Clock = std::chrono::steady_clock;
 constexpr int kBlock = 512;
 
 // Every 61st sample of the laced music: NaN, the infinities, the largest
@@ -117,38 +118,6 @@ struct PlayedPlugin {
     mv::host::TestHost host;
     Traces traces;
 };
-
-// Times two steps in turn, each after an untimed preparation, and reports
-// each one's time per frame and their ratio; the manual time is the first
-// step's.
-template <typename Prepare, typename Measured, typename Baseline>
-void AgainstBaseline(benchmark::State& state, Prepare prepare, Measured measured,
-                     Baseline baseline) {
-    Clock::duration measuredTime{}, baselineTime{};
-    for (auto _ : state) {
-        prepare();
-        auto start = Clock::now();
-        measured();
-        auto middle = Clock::now();
-        baseline();
-        auto end = Clock::now();
-        measuredTime += middle - start;
-        baselineTime += end - middle;
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
-    }
-    double frames = static_cast<double>(state.iterations());
-    double measuredUs = std::chrono::duration<double, std::micro>(measuredTime).count() / frames;
-    double baselineUs = std::chrono::duration<double, std::micro>(baselineTime).count() / frames;
-    state.counters["plugin_us_per_frame"] = measuredUs;
-    state.counters["baseline_us_per_frame"] = baselineUs;
-    state.counters["ratio"] = measuredUs / baselineUs;
-}
-
-template <typename Measured, typename Baseline>
-void AgainstBaseline(benchmark::State& state, Measured measured, Baseline baseline) {
-    AgainstBaseline(
-        state, [] {}, measured, baseline);
-}
 
 void RenderRequest(benchmark::State& state) {
     static PlayedPlugin plugin(44100.0f);

@@ -25,8 +25,10 @@ if [ "${1:-}" = --windows ]; then
 fi
 
 cmake -S . -B build/bench "${options[@]}"
-cmake --build build/bench --target process_bench frame_bench analysis_bench editor_cpu_bench
+cmake --build build/bench --target process_bench frame_bench thin_line_bench analysis_bench \
+  editor_cpu_bench
 build/bench/bin/process_bench "$@"
+build/bench/bin/thin_line_bench "$@"
 build/bench/bin/analysis_bench "$@"
 bash scripts/xvfb-run.sh build/bench/bin/frame_bench "$@"
 bash scripts/xvfb-run.sh build/bench/bin/editor_cpu_bench "$@"
