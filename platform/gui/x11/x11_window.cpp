@@ -11,9 +11,11 @@
 // reach ours (MIT-SHM), otherwise through the connection, or through cairo
 // where the visual does not take the back buffer's pixels as they are. A
 // frame does not wait for the server's copy; the next one waits, if it must,
-// before it draws. While the window or one of its ancestors is unmapped
-// nothing is painted. Its timer turns come from the process's pacing thread,
-// which also wakes for the connection's events.
+// before it draws. The copies go over a second connection of the window's,
+// whose only events are the copies' ends: the process's pacing thread, which
+// gives the window its timer turns, wakes for the first connection's events
+// alone, so that a frame costs it one wake-up rather than two. While the
+// window or one of its ancestors is unmapped nothing is painted.
 #include <cairo-xcb.h>
 #include <cairo.h>
 #include <sys/ipc.h>
@@ -220,9 +222,12 @@ struct WindowFacts {
 
 class X11Window : public Window, private PacedWindow {
 public:
-    X11Window(Connection owned, const WindowFacts& facts, WindowClient& client)
+    // Copies to the window go over drawing, or over owned without one.
+    X11Window(Connection owned, Connection drawing, const WindowFacts& facts, WindowClient& client)
         : ownConnection(std::move(owned)),
           x(ownConnection.get()),
+          drawingConnection(std::move(drawing)),
+          copier(drawingConnection ? drawingConnection.get() : x),
           window(facts.id),
           parent(facts.parent),
           depth(facts.depth),
@@ -230,7 +235,7 @@ public:
           height(facts.height),
           client(client),
           shared(std::make_unique<SharedPixels>(
-              x,
+              copier,
               static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) *
                   static_cast<std::size_t>(height))),
           backBuffer(BackBuffer(*shared, width, height)),
@@ -238,12 +243,13 @@ public:
         if (TakesImageWords(x, *facts.visual, depth)) {
             // The usual case. It also keeps clear of cairo's own shared
             // memory uploads, which leave a little behind per connection.
-            gc = xcb_generate_id(x);
-            xcb_create_gc(x, gc, window, 0, nullptr);
-            const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x, &xcb_shm_id);
+            gc = xcb_generate_id(copier);
+            xcb_create_gc(copier, gc, window, 0, nullptr);
+            const xcb_query_extension_reply_t* extension =
+                xcb_get_extension_data(copier, &xcb_shm_id);
             copyDone =
                 extension && extension->present ? extension->first_event + XCB_SHM_COMPLETION : -1;
-            requestBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4;
+            requestBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(copier)) * 4;
         } else {
             windowSurface = cairo_xcb_surface_create(
                 x, window, const_cast<xcb_visualtype_t*>(facts.visual), width, height);
@@ -263,10 +269,11 @@ public:
             cairo_device_destroy(device);
         }
         if (gc) {
-            xcb_free_gc(x, gc);
+            xcb_free_gc(copier, gc);
         }
         cairo_surface_destroy(backBuffer);
         shared.reset();  // while the connection is open
+        drawingConnection.reset();
         // Gone from the server when this returns, as a host that looks at
         // its window's children next expects. Where it went with the host's
         // window, the error is dropped with the connection.
@@ -326,7 +333,7 @@ private:
             while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(x)}) {
                 dispatch(*event);
             }
-            if (xcb_connection_has_error(x)) {
+            if (xcb_connection_has_error(x) || xcb_connection_has_error(copier)) {
                 stopDrawing();  // the server is gone
             }
             if (!drawing || !mappingChanged) {
@@ -461,9 +468,23 @@ private:
     // paint comes, and said so; otherwise a round trip makes sure (a copy to
     // a window gone meanwhile answers with an error, not a completion).
     void awaitTheLastCopy() {
+        readCopierEvents();
         if (copying) {
-            RoundTrip(x);
+            RoundTrip(copier);
+            readCopierEvents();
             copying = false;
+        }
+    }
+
+    // The ends of copies, and the errors of the requests sent with them (on
+    // a window's one connection, handleEvents reads them with the rest).
+    void readCopierEvents() {
+        while (copier != x) {
+            Reply<xcb_generic_event_t> event{xcb_poll_for_event(copier)};
+            if (!event) {
+                return;
+            }
+            dispatch(*event);
         }
     }
 
@@ -485,7 +506,7 @@ private:
         if (shared->isAttached()) {
             // Sent, not waited for: the server says when it has copied.
             copySequence =
-                xcb_shm_put_image(x, window, gc, static_cast<std::uint16_t>(stride / 4),
+                xcb_shm_put_image(copier, window, gc, static_cast<std::uint16_t>(stride / 4),
                                   static_cast<std::uint16_t>(height), left, top,
                                   static_cast<std::uint16_t>(area.getWidth()),
                                   static_cast<std::uint16_t>(area.getHeight()), left, top, depth,
@@ -495,7 +516,7 @@ private:
         } else {
             putRows(static_cast<int>(area.top), static_cast<int>(area.bottom), stride);
         }
-        xcb_flush(x);
+        xcb_flush(copier);
     }
 
     // Whole rows of the back buffer through the connection, as many in each
@@ -507,7 +528,7 @@ private:
         const unsigned char* pixels = cairo_image_surface_get_data(backBuffer);
         for (int row = top; row < bottom; row += rowsPerRequest) {
             const int rows = std::min(rowsPerRequest, bottom - row);
-            xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+            xcb_put_image(copier, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
                           static_cast<std::uint16_t>(stride / 4), static_cast<std::uint16_t>(rows),
                           0, static_cast<std::int16_t>(row), 0, depth,
                           stride * static_cast<std::uint32_t>(rows),
@@ -517,6 +538,8 @@ private:
 
     Connection ownConnection;
     xcb_connection_t* const x;
+    Connection drawingConnection;
+    xcb_connection_t* const copier;  // of the copies to the window
     const xcb_window_t window;
     const xcb_window_t parent;
     const std::uint8_t depth;
@@ -601,8 +624,13 @@ std::unique_ptr<Window> CreateChildWindow(void* parent, int width, int height,
     if (!visual || !geometry) {
         return nullptr;
     }
+    // A connection that fails still shows the window, over the first one.
+    Connection drawing(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(drawing.get())) {
+        drawing.reset();
+    }
     return std::make_unique<X11Window>(
-        std::move(connection),
+        std::move(connection), std::move(drawing),
         WindowFacts{window, parentWindow, visual, geometry->depth, width, height}, client);
 }
 
