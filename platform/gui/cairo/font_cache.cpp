@@ -18,12 +18,13 @@ namespace {
 constexpr std::size_t kMostFonts = 32;
 constexpr std::size_t kMostRuns = 512;
 
+// Looked up by the request's and the text's own strings, without copies.
 using FontKey = std::tuple<std::string, double, std::int32_t, bool>;
-using RunKey = std::pair<FontKey, std::string>;
+using RunKey = std::tuple<std::string, double, std::int32_t, bool, std::string>;
 
 std::mutex cacheMutex;
-std::map<FontKey, cairo_scaled_font_t*> fonts;  // one reference each
-std::map<RunKey, GlyphRun> runs;
+std::map<FontKey, cairo_scaled_font_t*, std::less<>> fonts;  // one reference each
+std::map<RunKey, GlyphRun, std::less<>> runs;
 
 struct TextInRectHash {
     std::size_t operator()(const TextInRect& key) const {
@@ -41,8 +42,12 @@ struct TextInRectHash {
 
 TextPictureStore<TextInRect, TextInRectHash> pictures;
 
-FontKey KeyOf(const FontRequest& request) {
-    return FontKey{request.face, request.size, request.style, request.antialias};
+auto KeyOf(const FontRequest& request) {
+    return std::tie(request.face, request.size, request.style, request.antialias);
+}
+
+auto KeyOf(const FontRequest& request, const std::string& text) {
+    return std::tie(request.face, request.size, request.style, request.antialias, text);
 }
 
 void DropFonts() {
@@ -77,29 +82,26 @@ cairo_scaled_font_t* MakeScaledFont(const FontRequest& request, cairo_surface_t*
     return font;
 }
 
-}  // namespace
-
-cairo_scaled_font_t* CachedScaledFont(const FontRequest& request, cairo_surface_t* surface) {
-    std::lock_guard<std::mutex> lock(cacheMutex);
-    FontKey key = KeyOf(request);
-    auto found = fonts.find(key);
+// The cache's scaled font for a request, under the cache's lock.
+cairo_scaled_font_t* KeptScaledFont(const FontRequest& request, cairo_surface_t* surface) {
+    auto found = fonts.find(KeyOf(request));
     if (found == fonts.end()) {
         if (fonts.size() >= kMostFonts) {
             DropFonts();
         }
         std::unique_ptr<cairo_scaled_font_t, decltype(&cairo_scaled_font_destroy)> made(
             MakeScaledFont(request, surface), &cairo_scaled_font_destroy);
-        found = fonts.emplace(key, made.get()).first;
+        found = fonts.emplace(KeyOf(request), made.get()).first;
         made.release();  // the cache's reference now
     }
-    return cairo_scaled_font_reference(found->second);
+    return found->second;
 }
 
-GlyphRun CachedGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
-                        const std::string& text) {
-    std::lock_guard<std::mutex> lock(cacheMutex);
-    RunKey key{KeyOf(request), text};
-    auto found = runs.find(key);
+// The cache's glyph run of a text, shaped with font the first time, under
+// the cache's lock.
+const GlyphRun& KeptGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
+                             const std::string& text) {
+    auto found = runs.find(KeyOf(request, text));
     if (found != runs.end()) {
         return found->second;
     }
@@ -118,8 +120,30 @@ GlyphRun CachedGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
     if (runs.size() >= kMostRuns) {
         runs.clear();
     }
-    runs.emplace(std::move(key), run);
-    return run;
+    return runs.emplace(KeyOf(request, text), std::move(run)).first->second;
+}
+
+}  // namespace
+
+cairo_scaled_font_t* CachedScaledFont(const FontRequest& request, cairo_surface_t* surface) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    return cairo_scaled_font_reference(KeptScaledFont(request, surface));
+}
+
+GlyphRun CachedGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
+                        const std::string& text) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    return KeptGlyphRun(request, font, text);
+}
+
+double CachedTextAdvance(const FontRequest& request, cairo_surface_t* surface,
+                         const std::string& text) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto found = runs.find(KeyOf(request, text));
+    if (found != runs.end()) {
+        return found->second.advance;
+    }
+    return KeptGlyphRun(request, KeptScaledFont(request, surface), text).advance;
 }
 
 std::shared_ptr<const TextPicture> KeptTextPicture(const TextInRect& text,

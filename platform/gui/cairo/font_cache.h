@@ -40,6 +40,12 @@ cairo_scaled_font_t* CachedScaledFont(const FontRequest& request, cairo_surface_
 GlyphRun CachedGlyphRun(const FontRequest& request, cairo_scaled_font_t* font,
                         const std::string& text);
 
+// How far a valid UTF-8 text in the font of a request advances: its glyph
+// run's advance, shaped in the request's scaled font for surfaces like
+// surface the first time.
+double CachedTextAdvance(const FontRequest& request, cairo_surface_t* surface,
+                         const std::string& text);
+
 // What a text's picture in a rectangle depends on: the text (valid UTF-8),
 // its font (face, size, the one style bit that applies), its colour
 // (packed), its alignment, whether its glyphs are antialiased, the
