@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,6 +53,42 @@ std::optional<PixelBox> WholePixels(const CRect& area) {
                     static_cast<int>(area.right), static_cast<int>(area.bottom)};
 }
 
+// The pixels within margin of area, within box; all of box where area is
+// not a number.
+PixelBox PixelsNear(const CRect& area, double margin, const PixelBox& box) {
+    const double left = std::floor(area.left - margin);
+    const double top = std::floor(area.top - margin);
+    const double right = std::ceil(area.right + margin);
+    const double bottom = std::ceil(area.bottom + margin);
+    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
+        return box;
+    }
+    auto within = [](double value, int low, int high) {
+        return static_cast<int>(
+            std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    };
+    return PixelBox{within(left, box.left, box.right), within(top, box.top, box.bottom),
+                    within(right, box.left, box.right), within(bottom, box.top, box.bottom)};
+}
+
+// The pixels of a rectangle that lies on pixel edges, within box.
+std::optional<PixelBox> WholePixelsWithin(const CRect& rect, const PixelBox& box) {
+    auto whole = [](double value) { return std::isfinite(value) && std::floor(value) == value; };
+    if (!whole(rect.left) || !whole(rect.top) || !whole(rect.right) || !whole(rect.bottom)) {
+        return std::nullopt;
+    }
+    return PixelsNear(rect, 0, box);
+}
+
+// The rectangle between two points; not a number where either is not.
+CRect Between(const CPoint& a, const CPoint& b) {
+    if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y)) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        return CRect{none, none, none, none};
+    }
+    return CRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
 }  // namespace
 
 std::string ValidUtf8(const char* text) {
@@ -91,20 +128,23 @@ std::string ValidUtf8(const char* text) {
     return result;
 }
 
-CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
+CairoDrawContext::CairoDrawContext(cairo_surface_t* target, DrawnTiles* tiles)
     : surface(cairo_surface_reference(target)),
-      cr(cairo_create(target)),
       pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)),
              cairo_image_surface_get_stride(target) / 4},
       clip{0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
-           static_cast<double>(cairo_image_surface_get_height(target))} {
+           static_cast<double>(cairo_image_surface_get_height(target))},
+      tiles(tiles) {
     setSurfaceSize(clip.right, clip.bottom);
     pixelClip = WholePixels(clip);
+    clipReach = PixelsNear(clip, 0, *pixelClip);
 }
 
 CairoDrawContext::~CairoDrawContext() {
     cairoDraws();
-    cairo_destroy(cr);
+    if (cairoContext) {
+        cairo_destroy(cairoContext);
+    }
     cairo_surface_destroy(surface);
 }
 
@@ -116,16 +156,31 @@ void CairoDrawContext::cairoDraws() {
     cairoDrew = true;
 }
 
+cairo_t* CairoDrawContext::cairo() {
+    if (!cairoContext) {
+        cairoContext = cairo_create(surface);
+        if (clipped) {
+            clipPath(clip);
+        }
+    }
+    return cairoContext;
+}
+
 void CairoDrawContext::clipPath(const CRect& area) {
+    cairo_t* cr = cairo();
     cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
     cairo_clip(cr);
 }
 
 void CairoDrawContext::clipTo(const CRect& area) {
-    clipPath(area);
+    if (cairoContext) {
+        clipPath(area);
+    }
+    clipped = true;
     clip = CRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
                  std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)};
     pixelClip = WholePixels(clip);
+    clipReach = PixelsNear(clip, 0, clipReach);
 }
 
 double CairoDrawContext::strokeWidth() const {
@@ -133,15 +188,18 @@ double CairoDrawContext::strokeWidth() const {
 }
 
 void CairoDrawContext::setSource(CColor color) {
+    cairo_t* cr = cairo();
     cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
                           color.alpha / 255.0);
 }
 
 void CairoDrawContext::applyDrawMode() {
+    cairo_t* cr = cairo();
     cairo_set_antialias(cr, antialiased() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 void CairoDrawContext::setStroke() {
+    cairo_t* cr = cairo();
     double width = strokeWidth();
     cairo_set_line_width(cr, width);
     // Thin lines take in both end pixels, as pixel lines do; thick ones end
@@ -152,6 +210,7 @@ void CairoDrawContext::setStroke() {
 }
 
 void CairoDrawContext::finishShape(std::int32_t style) {
+    cairo_t* cr = cairo();
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
         setSource(getFillColor());
         cairo_fill_preserve(cr);
@@ -171,11 +230,26 @@ void CairoDrawContext::pixelsDirect() {
     pixelsWritten = true;
 }
 
+void CairoDrawContext::drawnIn(const PixelBox& box) {
+    if (tiles) {
+        tiles->markDrawn(box);
+    }
+}
+
+void CairoDrawContext::drawnIn(const CRect& area, double margin) {
+    if (tiles) {
+        tiles->markDrawn(PixelsNear(area, margin, clipReach));
+    }
+}
+
 bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
     if (!antialiased() || strokeWidth() != 1 || !pixelClip) {
         return false;
     }
     pixelsDirect();
+    // Its square caps and the grid's half pixel reach less than a pixel and
+    // a half past its ends.
+    drawnIn(Between(from, to), 1.5);
     double offset = GridOffset(1);
     if (!thinLines.draw(pixels, *pixelClip, CPoint{from.x + offset, from.y + offset},
                         CPoint{to.x + offset, to.y + offset}, getFrameColor())) {
@@ -188,6 +262,9 @@ void CairoDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     if (drawThinLine(from, to)) {
         return;
     }
+    // As far as a square cap, the antialiasing and the grid's half pixel reach.
+    drawnIn(Between(from, to), strokeWidth() + 2);
+    cairo_t* cr = cairo();
     cairoDraws();
     applyDrawMode();
     double offset = GridOffset(strokeWidth());
@@ -198,18 +275,44 @@ void CairoDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     cairo_stroke(cr);
 }
 
+bool CairoDrawContext::fillWholePixels(const CRect& rect) {
+    std::optional<PixelBox> box;
+    if (!pixelClip || !(box = WholePixelsWithin(rect, *pixelClip))) {
+        return false;
+    }
+    pixelsDirect();
+    const std::uint32_t color = PremultipliedPixel(getFillColor());
+    if (tiles && color >> 24 == 0xFF) {
+        tiles->fill(pixels, *box, color);
+    } else {
+        drawnIn(*box);
+        BlendSolid(pixels, *box, color);
+    }
+    return true;
+}
+
 void CairoDrawContext::rectangle(const CRect& rect, std::int32_t style) {
     if (rect.isEmpty()) {
         return;
     }
+    bool fills = style == kDrawFilled || style == kDrawFilledAndStroked;
+    const bool strokes = style == kDrawStroked || style == kDrawFilledAndStroked;
+    if (fills && fillWholePixels(rect)) {
+        fills = false;
+    }
+    if (!fills && !strokes) {
+        return;
+    }
+    drawnIn(rect, strokeWidth() + 2);
+    cairo_t* cr = cairo();
     cairoDraws();
     applyDrawMode();
-    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
+    if (fills) {
         cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
         setSource(getFillColor());
         cairo_fill(cr);
     }
-    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
+    if (strokes) {
         // The outline lies inside the rectangle's pixels.
         double inset = strokeWidth() / 2;
         cairo_rectangle(cr, rect.left + inset, rect.top + inset,
@@ -222,9 +325,11 @@ void CairoDrawContext::rectangle(const CRect& rect, std::int32_t style) {
 }
 
 void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
+    cairo_t* cr = cairo();
     if (rect.isEmpty()) {
         return;
     }
+    drawnIn(rect, strokeWidth() + 2);
     cairoDraws();
     applyDrawMode();
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
@@ -241,9 +346,11 @@ void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
 
 void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
                            std::int32_t style) {
+    cairo_t* cr = cairo();
     if (rect.isEmpty()) {
         return;
     }
+    drawnIn(rect, strokeWidth() + 2);
     cairoDraws();
     applyDrawMode();
     // Counter-clockwise on the screen is the negative direction with y down.
@@ -263,6 +370,8 @@ void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
 }
 
 void CairoDrawContext::setPixel(const CPoint& point, CColor color) {
+    cairo_t* cr = cairo();
+    drawnIn(Between(point, point), 1);
     cairoDraws();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, std::floor(point.x), std::floor(point.y), 1, 1);
@@ -288,9 +397,12 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
                                   const CPoint& offset, std::uint8_t alpha) {
     const PixelImage& image = bitmap.pixels();
     if (image.width <= 0 || image.height <= 0 || destination.isEmpty() ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) {
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height ||
+        drawWholePixelImage(image, destination, offset, alpha)) {
         return;
     }
+    drawnIn(destination, 1);
+    cairo_t* cr = cairo();
     // PixelImage words are cairo's ARGB32 layout: premultiplied, native endian.
     cairoDraws();
     cairo_surface_t* source = cairo_image_surface_create_for_data(
@@ -309,10 +421,46 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
     cairo_surface_destroy(source);
 }
 
-FontRequest CairoDrawContext::selectFont(bool antialias) {
+// Nearest-pixel painting of an image whose pixels land on whole pixels
+// takes each destination pixel's one source pixel, at the paint's alpha.
+bool CairoDrawContext::drawWholePixelImage(const PixelImage& image, const CRect& destination,
+                                           const CPoint& offset, std::uint8_t alpha) {
+    // Far enough to cover every surface, near enough to add without loss.
+    constexpr double kFar = 1 << 30;
+    auto whole = [](double value) { return std::floor(value) == value && std::fabs(value) < kFar; };
+    if (!pixelClip || !whole(destination.left) || !whole(destination.top) ||
+        !whole(destination.right) || !whole(destination.bottom) || !whole(offset.x) ||
+        !whole(offset.y)) {
+        return false;
+    }
+    // Where the image's first pixel lands.
+    const double left = destination.left - offset.x;
+    const double top = destination.top - offset.y;
+    const PixelBox box =
+        PixelsNear(CRect{std::max(destination.left, left), std::max(destination.top, top),
+                         std::min(destination.right, left + image.width),
+                         std::min(destination.bottom, top + image.height)},
+                   0, *pixelClip);
+    if (box.isEmpty()) {
+        return true;
+    }
+    pixelsDirect();
+    drawnIn(box);
+    const std::size_t row = static_cast<std::size_t>(box.top - top);
+    const std::size_t column = static_cast<std::size_t>(box.left - left);
+    BlendImage(pixels, box, image.pixels.data() + row * image.width + column, image.width, alpha);
+    return true;
+}
+
+FontRequest CairoDrawContext::fontRequest(bool antialias) const {
     std::int32_t style = EffectiveFontStyle(getFontStyle());
-    FontRequest request{getFontName(), getFontSize() > 0 ? getFontSize() : 1.0,
-                        style == kUnderlineFace ? kNormalFace : style, antialias};
+    return FontRequest{getFontName(), getFontSize() > 0 ? getFontSize() : 1.0,
+                       style == kUnderlineFace ? kNormalFace : style, antialias};
+}
+
+FontRequest CairoDrawContext::selectFont(bool antialias) {
+    cairo_t* cr = cairo();
+    FontRequest request = fontRequest(antialias);
     cairo_scaled_font_t* font = CachedScaledFont(request, surface);
     cairo_set_scaled_font(cr, font);
     cairo_scaled_font_destroy(font);
@@ -320,19 +468,22 @@ FontRequest CairoDrawContext::selectFont(bool antialias) {
 }
 
 GlyphRun CairoDrawContext::glyphsOf(const std::string& utf8, bool antialias) {
+    cairo_t* cr = cairo();
     FontRequest request = selectFont(antialias);
     return CachedGlyphRun(request, cairo_get_scaled_font(cr), utf8);
 }
 
+// Measured without selecting the font into cairo, which only drawing needs.
 double CairoDrawContext::getStringWidth(const char* text) {
     std::string utf8 = ValidUtf8(text);
     if (utf8.empty()) {
         return 0;
     }
-    return glyphsOf(utf8, antialiased()).advance;
+    return CachedTextAdvance(fontRequest(antialiased()), surface, utf8);
 }
 
 void CairoDrawContext::showText(GlyphRun run, double x, double baseline) {
+    cairo_t* cr = cairo();
     cairoDraws();
     setSource(getFontColor());
     for (cairo_glyph_t& glyph : run.glyphs) {
@@ -384,6 +535,9 @@ bool CairoDrawContext::drawKeptText(const std::string& utf8, const CRect& rect, 
     std::shared_ptr<const TextPicture> picture =
         KeptTextPicture(key, [&key] { return DrawTextPicture(key); });
     pixelsDirect();
+    drawnIn(PixelBox{place->originX + picture->left, place->originY + picture->top,
+                     place->originX + picture->left + picture->width,
+                     place->originY + picture->top + picture->height});
     LayTextPicture(pixels, *pixelClip, *picture, place->originX, place->originY);
     return true;
 }
@@ -415,6 +569,8 @@ TextPicture CairoDrawContext::DrawTextPicture(const TextInRect& key) {
 
 void CairoDrawContext::cairoTextInRect(const std::string& utf8, const CRect& rect,
                                        std::int32_t align, bool antialias) {
+    cairo_t* cr = cairo();
+    drawnIn(rect, 1);
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     clipPath(rect);  // until the restore
@@ -438,7 +594,9 @@ void CairoDrawContext::cairoTextInRect(const std::string& utf8, const CRect& rec
 }
 
 void CairoDrawContext::textAtPoint(const char* text, const CPoint& point, bool antialias) {
+    cairo_t* cr = cairo();
     std::string utf8 = ValidUtf8(text);
+    drawnIn(clipReach);  // wherever its glyphs reach
     cairo_save(cr);
     showText(glyphsOf(utf8, antialias || antialiased()), point.x, point.y);
     cairo_restore(cr);

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/gui/cairo/drawn_tiles.h"
 #include "platform/gui/cairo/font_cache.h"
 #include "platform/gui/draw_context.h"
+#include "platform/gui/pixel_image.h"
 #include "platform/gui/thin_line.h"
 
 namespace platform {
@@ -18,8 +20,9 @@ namespace platform {
 class CairoDrawContext : public CDrawContext {
 public:
     // Draws into surface (an ARGB32 image surface), which it keeps a
-    // reference to.
-    explicit CairoDrawContext(cairo_surface_t* surface);
+    // reference to; tiles, where given, are the surface's own, told of every
+    // pixel the context writes.
+    explicit CairoDrawContext(cairo_surface_t* surface, DrawnTiles* tiles = nullptr);
     ~CairoDrawContext() override;
 
     // Limits all further drawing to an area.
@@ -41,6 +44,9 @@ protected:
     void textAtPoint(const char* text, const CPoint& point, bool antialias) override;
 
 private:
+    // The cairo context, made when cairo first draws: a frame whose every
+    // primitive goes straight into the pixels makes none.
+    cairo_t* cairo();
     // Called before cairo draws: tells cairo of the pixels written straight
     // into the surface since it last drew.
     void cairoDraws();
@@ -53,8 +59,21 @@ private:
     // Draws an antialiased line of width 1 straight into the pixels, as
     // cairo would stroke it; false where only cairo can.
     bool drawThinLine(const CPoint& from, const CPoint& to);
+    // Fills a rectangle on pixel edges straight into the pixels, as cairo
+    // fills it; false where only cairo can.
+    bool fillWholePixels(const CRect& rect);
+    // Lays an image placed on whole pixels straight over the pixels, as
+    // cairo paints it; false where only cairo can.
+    bool drawWholePixelImage(const PixelImage& image, const CRect& destination,
+                             const CPoint& offset, std::uint8_t alpha);
+    // Tells the tiles of pixels about to be written: those of box, or those
+    // within margin of area, within the clip.
+    void drawnIn(const PixelBox& box);
+    void drawnIn(const CRect& area, double margin);
     // Fills and/or strokes the current path as the style asks.
     void finishShape(std::int32_t style);
+    // The current font, antialiased or not.
+    FontRequest fontRequest(bool antialias) const;
     // Selects the current font, antialiased or not, and tells which it is.
     FontRequest selectFont(bool antialias);
     // Selects the current font and lays out a text in it.
@@ -72,10 +91,13 @@ private:
     void pixelsDirect();
 
     cairo_surface_t* surface;
-    cairo_t* cr;
+    cairo_t* cairoContext = nullptr;
     PixelRows pixels;                   // the surface's, for the lines written into them
     CRect clip;                         // what clipTo has left of the surface
     std::optional<PixelBox> pixelClip;  // clip, where it lies on pixel edges
+    PixelBox clipReach;                 // the pixels clip leaves any of
+    bool clipped = false;               // by clipTo
+    DrawnTiles* tiles;
     ThinLineRaster thinLines;
     bool cairoDrew = true;       // since the last line written into the pixels
     bool pixelsWritten = false;  // since cairo last drew

@@ -455,7 +455,7 @@ private:
         dirty = CRect{};
         awaitTheLastCopy();
         {
-            CairoDrawContext context(backBuffer);
+            CairoDrawContext context(backBuffer, &drawnTiles);
             context.clipTo(area);
             client.paint(context, area);
         }
@@ -476,10 +476,11 @@ private:
         }
     }
 
-    // The ends of copies, and the errors of the requests sent with them (on
-    // a window's one connection, handleEvents reads them with the rest).
+    // The events of the copies' connection up to the last copy's end (or an
+    // error of the copy); on a window's one connection, handleEvents reads
+    // them with the rest.
     void readCopierEvents() {
-        while (copier != x) {
+        while (copying && copier != x) {
             Reply<xcb_generic_event_t> event{xcb_poll_for_event(copier)};
             if (!event) {
                 return;
@@ -548,6 +549,7 @@ private:
     WindowClient& client;
     std::unique_ptr<SharedPixels> shared;  // before the back buffer, which may live in it
     cairo_surface_t* backBuffer;
+    DrawnTiles drawnTiles{width, height};      // of the back buffer, kept between paints
     xcb_gcontext_t gc = 0;                     // with the back buffer's words as they are
     cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo converts them
     std::size_t requestBytes = 0;              // the largest request the server takes
