@@ -19,14 +19,19 @@
 namespace mv::test {
 namespace {
 
+enum class Alphas { kOpaque, kLastTranslucent, kNoise };
+
 // Straight RGBA bytes of no pattern, so that each byte's difference to the one
-// above takes every value; every alpha 255 when opaque.
-std::vector<unsigned char> NoisePicture(int width, int height, bool opaque) {
+// above takes every value; every alpha 255, or all but the last pixel's, or
+// as random as the rest.
+std::vector<unsigned char> NoisePicture(int width, int height, Alphas alphas) {
     std::mt19937 random(static_cast<unsigned>(width * 7919 + height));
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) {
-        rgba[i] = i % 4 == 3 && opaque ? 255 : static_cast<unsigned char>(random());
+        const bool alpha = i % 4 == 3;
+        rgba[i] = alpha && alphas != Alphas::kNoise ? 255 : static_cast<unsigned char>(random());
     }
+    if (alphas == Alphas::kLastTranslucent) rgba.back() = 254;
     return rgba;
 }
 
@@ -63,14 +68,14 @@ TEST(PngWriter, EveryPixelReadsBackAsWritten) {
         int width, height;
     };
     for (const Size size : {Size{1, 1}, Size{5, 16}, Size{7, 17}, Size{301, 67}, Size{13, 300}}) {
-        for (const bool opaque : {true, false}) {
+        for (const Alphas alphas : {Alphas::kOpaque, Alphas::kLastTranslucent, Alphas::kNoise}) {
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
-                         (opaque ? " opaque" : " translucent"));
-            const std::vector<unsigned char> rgba = NoisePicture(size.width, size.height, opaque);
+                         " alphas " + std::to_string(static_cast<int>(alphas)));
+            const std::vector<unsigned char> rgba = NoisePicture(size.width, size.height, alphas);
             std::string error;
             ASSERT_TRUE(host::WritePng(path, size.width, size.height, rgba, error)) << error;
             EXPECT_EQ(ReadWithStb(path, size.width, size.height), rgba);
-            if (opaque) {
+            if (alphas == Alphas::kOpaque) {
                 EXPECT_EQ(ReadWithSystem(path), rgba);
             }
         }
