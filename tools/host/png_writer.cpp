@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
@@ -130,16 +131,18 @@ void DeflateStrip(const std::vector<unsigned char>& rgba, int width, int height,
     if (ok) strip.deflated = std::move(out);
 }
 
-// Strips of at least this many rows, on as many threads as the machine has
-// cores, up to four: a 1200 x 400 plot's deflate takes a quarter of its 2 ms.
-constexpr int kLeastStripRows = 64;
-constexpr unsigned kMostStrips = 4;
+// Strips of at least this many rows, up to eight, taken one after another
+// by the calling thread and as many more as the machine has cores, up to
+// three: a 1200 x 400 plot's deflate takes a third of its 2 ms. A strip
+// waits for no thread: on a busy machine the calling thread takes the
+// strips that no other has started.
+constexpr int kLeastStripRows = 32;
+constexpr int kMostStrips = 8;
+constexpr unsigned kMostHelpers = 3;
 
 std::vector<Strip> StripsOf(int height) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto most = static_cast<unsigned>((height + kLeastStripRows - 1) / kLeastStripRows);
-    std::vector<Strip> strips(std::min({cores, kMostStrips, most}));
-    const int count = static_cast<int>(strips.size());
+    const int count = std::clamp(height / kLeastStripRows, 1, kMostStrips);
+    std::vector<Strip> strips(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         strips[static_cast<std::size_t>(i)].first = height * i / count;
         strips[static_cast<std::size_t>(i)].last = height * (i + 1) / count;
@@ -150,19 +153,21 @@ std::vector<Strip> StripsOf(int height) {
 // The pixels as the zlib stream of PNG's image data; empty when deflate fails.
 std::string Deflated(int width, int height, const std::vector<unsigned char>& rgba, int channels) {
     std::vector<Strip> strips = StripsOf(height);
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < strips.size(); ++i) {
-        Strip& strip = strips[i];
-        auto deflateStrip = [&rgba, &strip, width, height, channels] {
-            DeflateStrip(rgba, width, height, channels, strip);
-        };
-        try {
-            helpers.emplace_back(deflateStrip);
-        } catch (const std::system_error&) {
-            deflateStrip();  // no thread to be had: on this one, then
+    std::atomic<std::size_t> next{0};
+    auto deflateStrips = [&] {
+        for (std::size_t i; (i = next++) < strips.size();) {
+            DeflateStrip(rgba, width, height, channels, strips[i]);
         }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto helperCount = std::min<std::size_t>({cores - 1, kMostHelpers, strips.size() - 1});
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() < helperCount) helpers.emplace_back(deflateStrips);
+    } catch (const std::system_error&) {
+        // Fewer threads, then: the strips wait for none.
     }
-    DeflateStrip(rgba, width, height, channels, strips[0]);
+    deflateStrips();
     for (std::thread& helper : helpers) helper.join();
     // The zlib header: deflate with a 32 kB window, the fastest level.
     std::string out("\x78\x01", 2);
