@@ -7,22 +7,27 @@
 //   the median of the iterations' speed-ups of the 8 over the 1;
 // - one file with --plot against the same file measured only, in the same
 //   iteration: the median of the iterations' ratios, which a burst of load
-//   on a shared machine moves little.
+//   on a shared machine moves little;
+// - the most heap the analysis of a 240 s file takes against that of a 60 s
+//   file: what a file's run keeps should not grow with its length.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/host/batch_run.h"
 #include "tools/host/file_analysis.h"
 #include "tools/host/test_signal.h"
 #include "tools/os/audio_file.h"
+#include "tools/os/process_memory.h"
 
 namespace {
 
@@ -140,6 +145,39 @@ BENCHMARK(PlotAgainstMeasureOnly)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
+
+// The most heap in use beyond what was before, sampled every millisecond
+// while the file is analysed.
+double PeakHeapGrowth(const mv::host::FileJob& job) {
+    const std::size_t before = mv::host::HeapBytesInUse();
+    std::atomic<bool> done{false};
+    std::size_t peak = before;
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak, mv::host::HeapBytesInUse());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    mv::host::AnalyseFile(Binary(), "VSTPluginMain", job, mv::host::AnalysisOptions());
+    done = true;
+    sampler.join();
+    return static_cast<double>(peak - before);
+}
+
+void HeapOfALongFileAgainstAShortOne(benchmark::State& state) {
+    mv::host::FileJob shortFile, longFile;
+    shortFile.input = MusicFile("mvhost-bench-60s.wav", 60);
+    longFile.input = MusicFile("mvhost-bench-240s.wav", 240);
+    double shortHeap = 0, longHeap = 0;
+    for (auto _ : state) {
+        shortHeap = std::max(shortHeap, PeakHeapGrowth(shortFile));
+        longHeap = std::max(longHeap, PeakHeapGrowth(longFile));
+    }
+    state.counters["heap_60s_bytes"] = shortHeap;
+    state.counters["heap_240s_bytes"] = longHeap;
+    state.counters["ratio"] = longHeap / shortHeap;
+}
+BENCHMARK(HeapOfALongFileAgainstAShortOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
     std::vector<mv::host::FileJob> jobs(16);
