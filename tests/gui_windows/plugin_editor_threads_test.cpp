@@ -2,8 +2,9 @@
 // from a thread that does not own its window (the window's own thread does
 // the destruction), closed while the window's thread is blocked (the close
 // returns after a bound and the window, left to its thread, closes itself
-// later without calling into the plug-in, unloaded or not), and hidden
-// without a close (no paint until it is shown again).
+// later without calling into the plug-in, unloaded or not), hidden
+// without a close (no paint until it is shown again), and showing each
+// frame whole while the graph moves.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -350,6 +351,37 @@ TEST_F(EditorThreads, FirstFrameAfterHiddenShowsTheHiddenTimesLargestSlew) {
     }
     ASSERT_EQ(counter.paints(), 1);
     EXPECT_GT(LeftTracePixels(editor, 380, 150, 380), 20) << "the hidden time's slew is not shown";
+    instance.host.close();
+}
+
+// The frames the timer's turns paint while the graph moves reach the window
+// whole. Once the audio stops, the graph stands still: the window then shows
+// the very picture a fresh paint draws, but for the logo block in the
+// top-left corner, which pulses from paint to paint.
+TEST_F(EditorThreads, ShowsWholeFramesWhileTheGraphMoves) {
+    Instance instance(*binary);
+    ASSERT_TRUE(instance.startAndOpen(parent()));
+    HWND editor = OnlyChild(parent());
+    ASSERT_NE(editor, nullptr);
+    for (int block = 0; block < 60; ++block) {
+        PlayLeftSlews(instance.host, 0.05f * static_cast<float>(block % 8));
+        PumpEvents(20);
+    }
+    PumpEvents(150);
+    const mv::host::WindowPixels shown =
+        mv::host::CaptureWindow(editor, mv::host::CaptureFrom::Screen);
+    const mv::host::WindowPixels painted =
+        mv::host::CaptureWindow(editor, mv::host::CaptureFrom::Paint);
+    ASSERT_EQ(shown.pixels.size(), painted.pixels.size());
+    ASSERT_GT(LeftTracePixels(editor, 0, 150, 380), 100) << "the graph moved";
+    constexpr int kLogoWidth = 130, kLogoHeight = 120;
+    int differing = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            differing += !(x < kLogoWidth && y < kLogoHeight) && shown.at(x, y) != painted.at(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
     instance.host.close();
 }
 
