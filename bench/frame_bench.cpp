@@ -21,8 +21,8 @@
 //                      open editor paints, against the baseline drawn
 //                      right after each
 //   Win32WindowFrame   (Windows) a whole frame of the editor open in a window
-//                      of ours: the idle that asks for it and the paint that
-//                      the message loop delivers
+//                      of ours: the idle that asks for it and the message
+//                      loop, whose timer turn paints it
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

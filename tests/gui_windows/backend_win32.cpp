@@ -19,7 +19,8 @@ void* BogusWindow() {
     return reinterpret_cast<void*>(std::uintptr_t{0x1234560});
 }
 
-// A paint shows as a WM_PAINT that reached the window.
+// A paint shows as the paint counter counts it: a WM_PAINT, or a timer
+// message during which the window painted.
 struct PaintWatch::State {
     explicit State(void* window) : counter(static_cast<HWND>(window)) {}
     PaintCounter counter;
