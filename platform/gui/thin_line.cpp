@@ -371,15 +371,15 @@ template <typename Axes>
 template <typename Axes>
 void FullScans(PixelRows pixels, const Slant& slant, int first, int end, int cellBegin, int cellEnd,
                TwoPixels source) {
-    auto drift = static_cast<float>(std::fabs(slant.slope));
-    float spread = drift > 0 ? 1 / (2 * drift) : 0;
+    const Edge& side = slant.edges[1];  // both long sides drift and spread alike
     const Lanes farBoundaries = kBoundaries - static_cast<float>(slant.width);
     int cell = FirstCell(slant, first);
     double at = slant.lowSide + slant.slope * first + std::min(slant.slope, 0.0) - cell;
     for (int scan = first; scan < end; ++scan) {
         Lanes place = Broadcast(static_cast<float>(at));
-        WholeLanes coverage = CoverageOf(AreaLeftOf(kBoundaries - place, drift, 1, spread) -
-                                         AreaLeftOf(farBoundaries - place, drift, 1, spread));
+        WholeLanes coverage =
+            CoverageOf(AreaLeftOf(kBoundaries - place, side.across, 1, side.spread) -
+                       AreaLeftOf(farBoundaries - place, side.across, 1, side.spread));
         LayCells<Axes>(pixels, scan, cell, coverage, cellBegin, cellEnd, source);
         at += slant.slope;
         if (at >= 1) {

@@ -20,8 +20,9 @@ public:
     // half a pixel beyond each end. Each pixel takes the share of its area
     // the rectangle covers. False, with nothing drawn, where cairo's own
     // stroke must draw: a line of no length, whose square cap has no
-    // direction, a slanted line more than half opaque, and a line with an
-    // end 2^24 pixels or more from the origin.
+    // direction, a slanted line more than half opaque (one within 2^-20
+    // pixels of level or upright counts as level or upright), and a line
+    // with an end 2^24 pixels or more from the origin.
     bool draw(PixelRows pixels, const PixelBox& clip, CPoint from, CPoint to, CColor color);
 
 private:
