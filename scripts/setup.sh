@@ -13,18 +13,19 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ make pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  libcairo2-dev libxcb1-dev libxcb-shm0-dev libx11-dev libfontconfig-dev libpng-dev libstb-dev fonts-liberation
+  libcairo2-dev libxcb1-dev libxcb-shm0-dev libx11-dev libfontconfig-dev libpng-dev fonts-liberation
   libsndfile1-dev libcxxopts-dev zlib1g-dev libz-mingw-w64-dev
 )
 
 # What the tests add: the Windows build's tests under wine, window tests
 # under Xvfb, GoogleTest, Google Benchmark (and dpkg-dev, which unpacks its
-# source package for the Windows benchmarks), the fuzz targets (clang with
-# libFuzzer, and llvm's coverage tools for what they reach), a real host's
-# scanner, and the format and include checks.
+# source package for the Windows benchmarks), stb_image to read mvhost's
+# pictures back, the fuzz targets (clang with libFuzzer, and llvm's coverage
+# tools for what they reach), a real host's scanner, and the format and
+# include checks.
 test_packages=(
   wine wine64 xvfb xauth clang-format-14 python3 clang libclang-rt-14-dev llvm
-  libgtest-dev libgmock-dev googletest libbenchmark-dev dpkg-dev libxtst-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev dpkg-dev libxtst-dev libstb-dev
   ardour
 )
 
@@ -35,7 +36,7 @@ test_packages=(
 arm64_packages=(
   g++-aarch64-linux-gnu qemu-user
   libcairo2-dev:arm64 libxcb1-dev:arm64 libxcb-shm0-dev:arm64 libx11-dev:arm64
-  libfontconfig-dev:arm64 libpng-dev:arm64 libsndfile1-dev:arm64
+  libfontconfig-dev:arm64 libpng-dev:arm64 libsndfile1-dev:arm64 zlib1g-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64 libxtst-dev:arm64
 )
 
