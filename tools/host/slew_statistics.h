@@ -99,7 +99,7 @@ private:
     double mergeFrames_;
     double last_ = 0;
     double peak_ = 0;
-    double addsLargest_ = 0;  // add()'s largest slew so far, across its calls
+    double addsLargest_ = 0;  // the largest slew of the add() under way, across its addUnusual()
     long long samples_ = 0;
     double largest_ = 0;
     long long largestFrame_ = -1;
