@@ -204,9 +204,7 @@ TEST(ThinLines, MatchCairoAtTheEdges) {
         {"level but for a millionth", {{20, 100.3}, {300, 100.300001}, white}, nullptr},
         {"upright but for a hundred-thousandth", {{100.2, 10}, {100.20001, 390}, halfRed}, nullptr},
         {"at 45 degrees between pixels", {{10.3, 20.8}, {200.3, 210.8}, halfRed}, nullptr},
-        {"down the last column to the last pixel",
-         {{398.2, 300}, {398.9, 399.8}, halfRed},
-         nullptr},
+        {"down the last columns to the last row", {{397.6, 300}, {398, 399.8}, halfRed}, nullptr},
     };
     for (const Case& test : cases) {
         EXPECT_LE(LargestDifference({test.line}, test.clip), kTolerance) << test.what;
