@@ -209,13 +209,12 @@ void BackBufferPaint(benchmark::State& state) {
     CRect size{0, 0, kSize, kSize};
     CVeSTView view(size, plugin.effect());
     cairo_surface_t* backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-    platform::DrawnTiles drawnTiles(kSize, kSize);
     BaselineFrame baseline;
     AgainstBaseline(
         state,
         [&] {
             // What the window's paint does before it copies to the window.
-            platform::CairoDrawContext context(backBuffer, &drawnTiles);
+            platform::CairoDrawContext context(backBuffer);
             context.setFillColor(kBlackCColor);
             context.drawRect(size, kDrawFilled);
             view.draw(&context);

@@ -1,8 +1,6 @@
 // What the Linux draw context writes straight into the pixels instead of
 // through cairo: fills of rectangles on pixel edges and images placed on
-// whole pixels, byte for byte as cairo draws them; and a kept surface,
-// whose frames clear only the tiles the frame before drew in, ends every
-// frame with the very bytes of one cleared whole each time.
+// whole pixels, byte for byte as cairo draws them.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -16,8 +14,6 @@
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/cairo/cairo_draw_context.h"
-#include "platform/gui/cairo/drawn_tiles.h"
-#include "platform/gui/font.h"
 
 namespace {
 
@@ -144,102 +140,6 @@ TEST(CairoDirectPixels, ImagesOnWholePixelsAreCairosPaints) {
                     cairo_surface_destroy(source);
                 });
         }
-    }
-}
-
-// One primitive of a frame, drawn at random: every kind the context draws,
-// straight into the pixels or through cairo, some reaching past the surface.
-void DrawSomething(CDrawContext& context, std::mt19937& random, CBitmap& bitmap) {
-    auto coordinate = [&](int range) {
-        return static_cast<double>(random() % (range * 4)) / 4 - 8;
-    };
-    auto point = [&] { return CPoint{coordinate(110), coordinate(90)}; };
-    auto rect = [&] {
-        const CPoint corner = point();
-        return CRect{corner.x, corner.y, corner.x + coordinate(40) + 9,
-                     corner.y + coordinate(30) + 9};
-    };
-    const CColor color{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                       static_cast<std::uint8_t>(random()),
-                       static_cast<std::uint8_t>(random() % 2 ? 255 : random())};
-    context.setFrameColor(color);
-    context.setFillColor(color);
-    context.setFontColor(color);
-    context.setDrawMode(random() % 4 ? kAntialias : kCopyMode);
-    context.setLineWidth(random() % 4 ? 1 : 3);
-    switch (random() % 9) {
-        case 0:
-        case 1:
-            context.moveTo(point());
-            context.lineTo(point());
-            break;
-        case 2: {
-            const CRect box = rect();
-            context.drawRect(random() % 2 ? CRect{std::floor(box.left), std::floor(box.top),
-                                                  std::floor(box.right), std::floor(box.bottom)}
-                                          : box,
-                             kDrawFilled);
-            break;
-        }
-        case 3:
-            context.drawRect(rect(), random() % 2 ? kDrawStroked : kDrawFilledAndStroked);
-            break;
-        case 4:
-            context.drawEllipse(rect(), kDrawFilledAndStroked);
-            break;
-        case 5:
-            context.drawArc(rect(), 30, 250, random() % 2 ? kDrawStroked : kDrawFilled);
-            break;
-        case 6:
-            context.drawPoint(point(), color);
-            break;
-        case 7: {
-            const CPoint at = point();
-            const CPoint whole{std::floor(at.x), std::floor(at.y)};
-            const CPoint place = random() % 2 ? whole : at;
-            bitmap.drawAlphaBlend(&context, CRect{place.x, place.y, place.x + 30, place.y + 20},
-                                  CPoint{3, 2}, static_cast<std::uint8_t>(random()));
-            break;
-        }
-        default:
-            if (random() % 2) {
-                context.drawString("Slew 1990", rect(), kLeftText);
-            } else {
-                context.drawString("Slew", point(), true);
-            }
-            break;
-    }
-}
-
-// Two surfaces painted the same frames, one kept with its tiles as a window
-// keeps its back buffer: each frame is cleared to black and drawn over, now
-// and then only in part of the surface (as an exposed area is), and the
-// surfaces must never differ. Its size is no whole number of tiles.
-TEST(CairoDirectPixels, AKeptSurfacesFramesAreFramesClearedWhole) {
-    constexpr int kWidth = 101, kHeight = 77;
-    Surface kept(kWidth, kHeight), cleared(kWidth, kHeight);
-    platform::DrawnTiles tiles(kWidth, kHeight);
-    CBitmap bitmap(PixelImage{40, 30, VariedPixels(40 * 30, 3)});
-    CFontDesc font("Courier New", 11, kNormalFace);
-    for (int frame = 0; frame < 200; ++frame) {
-        SCOPED_TRACE(frame);
-        const unsigned seed = static_cast<unsigned>(frame);
-        std::mt19937 picker(seed);
-        const bool part = picker() % 5 == 0;
-        const CRect area = part ? CRect{static_cast<double>(picker() % 50),
-                                        static_cast<double>(picker() % 40), 80, 70}
-                                : CRect{0, 0, kWidth, kHeight};
-        const int primitives = static_cast<int>(picker() % 12);
-        for (Surface* surface : {&kept, &cleared}) {
-            platform::CairoDrawContext context(surface->get(), surface == &kept ? &tiles : nullptr);
-            context.clipTo(area);
-            context.setFont(&font);
-            context.setFillColor(kBlackCColor);
-            context.drawRect(area, kDrawFilled);
-            std::mt19937 random(seed);
-            for (int i = 0; i < primitives; ++i) DrawSomething(context, random, bitmap);
-        }
-        ASSERT_EQ(kept.bytes(), cleared.bytes());
     }
 }
 

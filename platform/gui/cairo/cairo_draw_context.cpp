@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -80,15 +79,6 @@ std::optional<PixelBox> WholePixelsWithin(const CRect& rect, const PixelBox& box
     return PixelsNear(rect, 0, box);
 }
 
-// The rectangle between two points; not a number where either is not.
-CRect Between(const CPoint& a, const CPoint& b) {
-    if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y)) {
-        const double none = std::numeric_limits<double>::quiet_NaN();
-        return CRect{none, none, none, none};
-    }
-    return CRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 }  // namespace
 
 std::string ValidUtf8(const char* text) {
@@ -128,16 +118,14 @@ std::string ValidUtf8(const char* text) {
     return result;
 }
 
-CairoDrawContext::CairoDrawContext(cairo_surface_t* target, DrawnTiles* tiles)
+CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
     : surface(cairo_surface_reference(target)),
       pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)),
              cairo_image_surface_get_stride(target) / 4},
       clip{0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
-           static_cast<double>(cairo_image_surface_get_height(target))},
-      tiles(tiles) {
+           static_cast<double>(cairo_image_surface_get_height(target))} {
     setSurfaceSize(clip.right, clip.bottom);
     pixelClip = WholePixels(clip);
-    clipReach = PixelsNear(clip, 0, *pixelClip);
 }
 
 CairoDrawContext::~CairoDrawContext() {
@@ -180,7 +168,6 @@ void CairoDrawContext::clipTo(const CRect& area) {
     clip = CRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
                  std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)};
     pixelClip = WholePixels(clip);
-    clipReach = PixelsNear(clip, 0, clipReach);
 }
 
 double CairoDrawContext::strokeWidth() const {
@@ -230,26 +217,11 @@ void CairoDrawContext::pixelsDirect() {
     pixelsWritten = true;
 }
 
-void CairoDrawContext::drawnIn(const PixelBox& box) {
-    if (tiles) {
-        tiles->markDrawn(box);
-    }
-}
-
-void CairoDrawContext::drawnIn(const CRect& area, double margin) {
-    if (tiles) {
-        tiles->markDrawn(PixelsNear(area, margin, clipReach));
-    }
-}
-
 bool CairoDrawContext::drawThinLine(const CPoint& from, const CPoint& to) {
     if (!antialiased() || strokeWidth() != 1 || !pixelClip) {
         return false;
     }
     pixelsDirect();
-    // Its square caps and the grid's half pixel reach less than a pixel and
-    // a half past its ends.
-    drawnIn(Between(from, to), 1.5);
     double offset = GridOffset(1);
     if (!thinLines.draw(pixels, *pixelClip, CPoint{from.x + offset, from.y + offset},
                         CPoint{to.x + offset, to.y + offset}, getFrameColor())) {
@@ -262,8 +234,6 @@ void CairoDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     if (drawThinLine(from, to)) {
         return;
     }
-    // As far as a square cap, the antialiasing and the grid's half pixel reach.
-    drawnIn(Between(from, to), strokeWidth() + 2);
     cairo_t* cr = cairo();
     cairoDraws();
     applyDrawMode();
@@ -282,12 +252,7 @@ bool CairoDrawContext::fillWholePixels(const CRect& rect) {
     }
     pixelsDirect();
     const std::uint32_t color = PremultipliedPixel(getFillColor());
-    if (tiles && color >> 24 == 0xFF) {
-        tiles->fill(pixels, *box, color);
-    } else {
-        drawnIn(*box);
-        BlendSolid(pixels, *box, color);
-    }
+    BlendSolid(pixels, *box, color);
     return true;
 }
 
@@ -303,7 +268,6 @@ void CairoDrawContext::rectangle(const CRect& rect, std::int32_t style) {
     if (!fills && !strokes) {
         return;
     }
-    drawnIn(rect, strokeWidth() + 2);
     cairo_t* cr = cairo();
     cairoDraws();
     applyDrawMode();
@@ -329,7 +293,6 @@ void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
     if (rect.isEmpty()) {
         return;
     }
-    drawnIn(rect, strokeWidth() + 2);
     cairoDraws();
     applyDrawMode();
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
@@ -350,7 +313,6 @@ void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
     if (rect.isEmpty()) {
         return;
     }
-    drawnIn(rect, strokeWidth() + 2);
     cairoDraws();
     applyDrawMode();
     // Counter-clockwise on the screen is the negative direction with y down.
@@ -371,7 +333,6 @@ void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
 
 void CairoDrawContext::setPixel(const CPoint& point, CColor color) {
     cairo_t* cr = cairo();
-    drawnIn(Between(point, point), 1);
     cairoDraws();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, std::floor(point.x), std::floor(point.y), 1, 1);
@@ -401,7 +362,6 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
         drawWholePixelImage(image, destination, offset, alpha)) {
         return;
     }
-    drawnIn(destination, 1);
     cairo_t* cr = cairo();
     // PixelImage words are cairo's ARGB32 layout: premultiplied, native endian.
     cairoDraws();
@@ -445,7 +405,6 @@ bool CairoDrawContext::drawWholePixelImage(const PixelImage& image, const CRect&
         return true;
     }
     pixelsDirect();
-    drawnIn(box);
     const std::size_t row = static_cast<std::size_t>(box.top - top);
     const std::size_t column = static_cast<std::size_t>(box.left - left);
     BlendImage(pixels, box, image.pixels.data() + row * image.width + column, image.width, alpha);
@@ -535,9 +494,6 @@ bool CairoDrawContext::drawKeptText(const std::string& utf8, const CRect& rect, 
     std::shared_ptr<const TextPicture> picture =
         KeptTextPicture(key, [&key] { return DrawTextPicture(key); });
     pixelsDirect();
-    drawnIn(PixelBox{place->originX + picture->left, place->originY + picture->top,
-                     place->originX + picture->left + picture->width,
-                     place->originY + picture->top + picture->height});
     LayTextPicture(pixels, *pixelClip, *picture, place->originX, place->originY);
     return true;
 }
@@ -570,7 +526,6 @@ TextPicture CairoDrawContext::DrawTextPicture(const TextInRect& key) {
 void CairoDrawContext::cairoTextInRect(const std::string& utf8, const CRect& rect,
                                        std::int32_t align, bool antialias) {
     cairo_t* cr = cairo();
-    drawnIn(rect, 1);
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     clipPath(rect);  // until the restore
@@ -596,7 +551,6 @@ void CairoDrawContext::cairoTextInRect(const std::string& utf8, const CRect& rec
 void CairoDrawContext::textAtPoint(const char* text, const CPoint& point, bool antialias) {
     cairo_t* cr = cairo();
     std::string utf8 = ValidUtf8(text);
-    drawnIn(clipReach);  // wherever its glyphs reach
     cairo_save(cr);
     showText(glyphsOf(utf8, antialias || antialiased()), point.x, point.y);
     cairo_restore(cr);

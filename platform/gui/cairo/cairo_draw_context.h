@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/gui/cairo/drawn_tiles.h"
 #include "platform/gui/cairo/font_cache.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/pixel_image.h"
@@ -20,9 +19,8 @@ namespace platform {
 class CairoDrawContext : public CDrawContext {
 public:
     // Draws into surface (an ARGB32 image surface), which it keeps a
-    // reference to; tiles, where given, are the surface's own, told of every
-    // pixel the context writes.
-    explicit CairoDrawContext(cairo_surface_t* surface, DrawnTiles* tiles = nullptr);
+    // reference to.
+    explicit CairoDrawContext(cairo_surface_t* surface);
     ~CairoDrawContext() override;
 
     // Limits all further drawing to an area.
@@ -66,10 +64,6 @@ private:
     // cairo paints it; false where only cairo can.
     bool drawWholePixelImage(const PixelImage& image, const CRect& destination,
                              const CPoint& offset, std::uint8_t alpha);
-    // Tells the tiles of pixels about to be written: those of box, or those
-    // within margin of area, within the clip.
-    void drawnIn(const PixelBox& box);
-    void drawnIn(const CRect& area, double margin);
     // Fills and/or strokes the current path as the style asks.
     void finishShape(std::int32_t style);
     // The current font, antialiased or not.
@@ -95,9 +89,7 @@ private:
     PixelRows pixels;                   // the surface's, for the lines written into them
     CRect clip;                         // what clipTo has left of the surface
     std::optional<PixelBox> pixelClip;  // clip, where it lies on pixel edges
-    PixelBox clipReach;                 // the pixels clip leaves any of
     bool clipped = false;               // by clipTo
-    DrawnTiles* tiles;
     ThinLineRaster thinLines;
     bool cairoDrew = true;       // since the last line written into the pixels
     bool pixelsWritten = false;  // since cairo last drew

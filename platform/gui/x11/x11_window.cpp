@@ -455,7 +455,7 @@ private:
         dirty = CRect{};
         awaitTheLastCopy();
         {
-            CairoDrawContext context(backBuffer, &drawnTiles);
+            CairoDrawContext context(backBuffer);
             context.clipTo(area);
             client.paint(context, area);
         }
@@ -549,7 +549,6 @@ private:
     WindowClient& client;
     std::unique_ptr<SharedPixels> shared;  // before the back buffer, which may live in it
     cairo_surface_t* backBuffer;
-    DrawnTiles drawnTiles{width, height};      // of the back buffer, kept between paints
     xcb_gcontext_t gc = 0;                     // with the back buffer's words as they are
     cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo converts them
     std::size_t requestBytes = 0;              // the largest request the server takes
