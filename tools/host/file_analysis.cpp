@@ -61,10 +61,12 @@ public:
           samples_(static_cast<size_t>(capacity_) * static_cast<size_t>(channels_)) {}
 
     // Up to `frames` interleaved frames at `block`, fewer only at the end of
-    // the file; answers their count, 0 at the end, -1 after a read error.
+    // the file; answers their count, 0 at the end, -1 once the frames read
+    // before a read error are taken.
     long take(long frames, const T*& block) {
-        if (end_ - next_ < frames && !atEnd_ && !refill()) return -1;
+        if (end_ - next_ < frames && !atEnd_) refill();
         const long got = std::min(frames, end_ - next_);
+        if (got == 0 && failed_) return -1;
         block = samples_.data() + offset(next_);
         next_ += got;
         return got;
@@ -75,21 +77,20 @@ private:
         return static_cast<size_t>(frame) * static_cast<size_t>(channels_);
     }
 
-    bool refill() {
+    void refill() {
         T* const samples = samples_.data();
         if (next_ > 0) std::copy(samples + offset(next_), samples + offset(end_), samples);
         end_ -= next_;
         next_ = 0;
         while (end_ < capacity_) {
             const long got = input_.read(samples + offset(end_), capacity_ - end_);
-            if (got < 0) return false;
-            if (got == 0) {
+            if (got <= 0) {
                 atEnd_ = true;
-                break;
+                failed_ = got < 0;
+                return;
             }
             end_ += got;
         }
-        return true;
     }
 
     AudioFileReader& input_;
@@ -99,6 +100,7 @@ private:
     long next_ = 0;  // the first frame not yet taken
     long end_ = 0;   // the end of the frames read
     bool atEnd_ = false;
+    bool failed_ = false;
 };
 
 // The plug-in's output, interleaved and gathered a chunk at a time for one
@@ -155,6 +157,8 @@ public:
     bool play();
 
     const std::vector<unsigned char>& picture() const { return picture_; }
+    // Why the reading stopped before the file's end, when it did.
+    const std::string& readError() const { return readError_; }
 
 private:
     long nextBlock() const;
@@ -174,6 +178,7 @@ private:
     FileAnalysis& result_;
     long long paintedFrames_ = 0;
     std::vector<unsigned char> picture_;
+    std::string readError_;
 };
 
 // A block of the options' size, cut at the next editor frame when painting.
@@ -198,6 +203,11 @@ bool Player::play() {
     for (;;) {
         const T* interleaved = nullptr;
         const long got = reader.take(nextBlock(), interleaved);
+        if (got < 0 && result_.framesRead > 0) {
+            // What came before a damaged or cut end is analysed, as a file cut short.
+            readError_ = input_.error();
+            break;
+        }
         if (got < 0) {
             result_.exitCode = kBadInputExit;
             result_.error = job_.input + ": cannot read: " + input_.error();
@@ -302,6 +312,17 @@ bool WritePlot(const SlewEnvelope& envelope, const AnalysisOptions& options, Fil
     return false;
 }
 
+// Empty when the whole file was read; else how far the reading went, and
+// the read error that stopped it, if one did.
+std::string CutShortWarning(const FileAnalysis& result, const std::string& readError) {
+    if (result.framesRead >= result.declaredFrames && readError.empty()) return {};
+    std::string warning = "cut short: " + std::to_string(result.framesRead) + " frames read";
+    if (result.framesRead < result.declaredFrames)
+        warning += " of " + std::to_string(result.declaredFrames) + " declared";
+    if (!readError.empty()) warning += " (" + readError + ")";
+    return warning;
+}
+
 // Plays the file through the started instance and writes what was asked.
 void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
          FileAnalysis& result) {
@@ -337,9 +358,7 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
         result.error = job.output + ": cannot write: " + output->error();
         return;
     }
-    if (result.framesRead < result.declaredFrames)
-        result.warning = "cut short: " + std::to_string(result.framesRead) + " frames read of " +
-                         std::to_string(result.declaredFrames) + " declared";
+    result.warning = CutShortWarning(result, player.readError());
 }
 
 }  // namespace

@@ -151,6 +151,17 @@ struct AudioFileReader::Impl {
     SF_INFO info{};
     long long declaredFrames = 0;
     std::string error;
+
+    // The frames a read gave. A decoder stops at a damaged or cut frame with
+    // the frames before it in hand (FLAC's "lost sync" at a file's cut end):
+    // those are answered, and the error at the next read.
+    long answer(sf_count_t got) {
+        if (sf_error(file) != SF_ERR_NO_ERROR) {
+            error = SndfileError(file);
+            if (got == 0) return -1;
+        }
+        return static_cast<long>(got);
+    }
 };
 
 AudioFileReader::AudioFileReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
@@ -196,21 +207,13 @@ std::string AudioFileReader::formatName() const {
 }
 
 long AudioFileReader::read(float* interleaved, long frames) {
-    const sf_count_t got = sf_readf_float(impl_->file, interleaved, frames);
-    if (sf_error(impl_->file) != SF_ERR_NO_ERROR) {
-        impl_->error = SndfileError(impl_->file);
-        return -1;
-    }
-    return static_cast<long>(got);
+    if (!impl_->error.empty()) return -1;
+    return impl_->answer(sf_readf_float(impl_->file, interleaved, frames));
 }
 
 long AudioFileReader::read(double* interleaved, long frames) {
-    const sf_count_t got = sf_readf_double(impl_->file, interleaved, frames);
-    if (sf_error(impl_->file) != SF_ERR_NO_ERROR) {
-        impl_->error = SndfileError(impl_->file);
-        return -1;
-    }
-    return static_cast<long>(got);
+    if (!impl_->error.empty()) return -1;
+    return impl_->answer(sf_readf_double(impl_->file, interleaved, frames));
 }
 
 struct AudioFileWriter::Impl {
