@@ -391,7 +391,8 @@ TEST(FileThroughPluginSndfile, OutputsComeOutInTheFormatOfTheirExtension) {
 // A FLAC file cut short: its decoder loses sync at the cut, and the frames
 // it gave before are analysed and written, with the decoder's word.
 TEST(FileThroughPluginSndfile, RunsACutFlacAsFarAsItDecodes) {
-    const std::vector<short> written = WriteWithSndfile("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const std::vector<short> written =
+        WriteWithSndfile("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     const std::string whole = ReadFile("cut.flac");
     WriteFile("cut.flac", whole.substr(0, whole.size() / 2));
     const HostRun run = RunHost("cut.flac --output cut-out.wav");
@@ -402,8 +403,9 @@ TEST(FileThroughPluginSndfile, RunsACutFlacAsFarAsItDecodes) {
     ASSERT_GT(decoded.size(), 2u * 4410);
     ASSERT_LT(decoded.size(), written.size());
     EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), written.begin()));
-    EXPECT_EQ(run.err, "mvhost: cut.flac: warning: cut short: " + std::to_string(decoded.size() / 2) +
-                           " frames read of 44100 declared (Error : flac decoder lost sync)\n");
+    EXPECT_EQ(run.err,
+              "mvhost: cut.flac: warning: cut short: " + std::to_string(decoded.size() / 2) +
+                  " frames read of 44100 declared (Error : flac decoder lost sync)\n");
 }
 #endif
 
