@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "tools/host/exit_codes.h"
@@ -323,14 +325,28 @@ std::string CutShortWarning(const FileAnalysis& result, const std::string& readE
     return warning;
 }
 
+// The plot's drawing prepared on a thread of its own the first time;
+// nothing after, or where no thread can be had, and the drawing prepares it.
+std::future<void> PlotPrepared() {
+    if (SlewPlotPrepared()) return {};
+    try {
+        return std::async(std::launch::async, PrepareSlewPlot);
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 // Plays the file through the started instance and writes what was asked.
 void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
          FileAnalysis& result) {
     const FileJob& job = result.job;
     std::unique_ptr<SlewEnvelope> envelope;
-    if (!job.plot.empty())
+    std::future<void> plotPrepared;  // set up while the file plays
+    if (!job.plot.empty()) {
         envelope = std::make_unique<SlewEnvelope>(std::max(input.frames(), 1LL),
                                                   SlewPlotColumns(options.plotWidth));
+        plotPrepared = PlotPrepared();
+    }
     std::unique_ptr<AudioFileWriter> output;
     if (!job.output.empty()) {
         output = std::make_unique<AudioFileWriter>(job.output, input);

@@ -1,9 +1,11 @@
 #include "tools/host/slew_plot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/platform_window.h"
@@ -365,7 +367,33 @@ void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate,
     DrawTitles(dc, frame, name, sampleRate);
 }
 
+std::atomic<bool> prepared{false};
+
 }  // namespace
+
+void PrepareSlewPlot() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A plot of the smallest size, of a short file with a slew in every
+        // span, drawn and thrown away.
+        std::unique_ptr<platform::ImageContext> image =
+            platform::CreateImageContext(kSmallestPlotWidth, kSmallestPlotHeight);
+        if (!image) return;
+        const int columns = SlewPlotColumns(kSmallestPlotWidth);
+        SlewEnvelope envelope(columns, columns);
+        for (int channel = 0; channel < 2; ++channel) {
+            envelope.add(channel, 0, static_cast<std::size_t>(columns),
+                         [](std::size_t, std::size_t) { return 0.25; });
+        }
+        DrawPlot(image->context(), envelope, 48000, kSmallestPlotWidth, kSmallestPlotHeight,
+                 "prepared");
+    });
+    prepared = true;
+}
+
+bool SlewPlotPrepared() {
+    return prepared;
+}
 
 int SlewPlotColumns(int width) {
     return std::max(1, width - kLeftMargin - kRightMargin);
@@ -375,6 +403,7 @@ std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sam
                                         int height, std::string& error, const std::string& name) {
     error = SizeProblem(sampleRate, width, height);
     if (!error.empty()) return {};
+    PrepareSlewPlot();
     std::unique_ptr<platform::ImageContext> image = platform::CreateImageContext(width, height);
     if (!image) {
         error = "cannot make a picture of that size";

@@ -79,6 +79,15 @@ inline constexpr int kLargestPlotSide = 16384;
 // envelope with this many columns is drawn one span per pixel.
 int SlewPlotColumns(int width);
 
+// Sets up what drawing a plot needs the first time in a process (the
+// system's fonts, the glyphs, the drawing library's own: 10 to 20 ms), so
+// that a caller can have it done on another thread while the file is
+// analysed; drawing waits for it or does it itself. Any thread, any number
+// of times.
+void PrepareSlewPlot();
+// Whether that is done.
+bool SlewPlotPrepared();
+
 // The envelope drawn at a picture of width × height: left white and right
 // red, each pixel column the largest slew of the spans under it, on a slew
 // axis that reaches the largest slew and both ceilings at sampleRate, with
