@@ -173,10 +173,11 @@ std::vector<Shown> ShownInTwoSeconds(mv::host::TestHost& host, const std::vector
 // 27 to 30 frames a second: a frame comes with the first whole millisecond
 // above 1000 / 30 ms after the one before. On X11 a paint that lands
 // between a look and the next mark is not seen, and the sanitizers' slower
-// paints miss a frame now and then: a few in two seconds. Under wine one
-// GDI+ paint takes 13 to 20 ms on a quiet machine; where paints take longer
-// on average, the machine is too busy for wine to keep any rate (its timer
-// messages come late too), and the figures are only recorded.
+// paints miss a frame now and then: a few in two seconds. Under wine a
+// paint takes about a millisecond on a quiet machine; where paints take
+// 20 ms and more on average, the machine is too busy for wine to keep any
+// rate (its timer messages come late too), and the figures are only
+// recorded.
 void ExpectTheFrameRate(const Shown& shown) {
     constexpr double kBusyPaintMs = 20;
     if (shown.meanPaintMs > kBusyPaintMs) {
@@ -214,10 +215,6 @@ INSTANTIATE_TEST_SUITE_P(HostIdles, EditorPacing, ::testing::Values(10, 100, 0),
 // Two instances' editors open at once, in windows of their own, and the
 // host never idles either: each keeps the frame timer's rate.
 TEST_F(EditorInHost, TwoEditorsOpenAtOnceEachKeepTheFrameRate) {
-#ifdef _WIN32
-    GTEST_SKIP() << "both paint on the host's one window thread, where under wine a GDI+ "
-                    "paint takes 13 ms and more: two cannot keep 30 a second each";
-#endif
     HostWindow otherWindow{750, 100, 450, 450};  // beside the first
     mv::host::TestHost other;
     ASSERT_NE(other.instantiate(mv::test::ThePlugin()), nullptr);
