@@ -9,9 +9,12 @@
 //
 // An audio thread processes 10 ms of audio every 10 ms; the host's window
 // thread waits for its window system's events and idles the open editor
-// every 10 ms. Each state is measured for MV_EDITOR_CPU_SECONDS seconds
-// (10 by default) after a second to settle. scripts/bench.sh runs it under
-// a private Xvfb, and the Windows build under wine.
+// every 10 ms. Each state is measured for MV_EDITOR_CPU_SECONDS seconds in
+// all (10 by default), in five rounds that take the three states in turn,
+// each after a moment to settle: the machine's own pace drifts over
+// seconds, and a round's states see the same drift. The figures are the
+// rounds' medians. scripts/bench.sh runs it under a private Xvfb, and the
+// Windows build under wine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
@@ -33,12 +37,20 @@ constexpr float kSampleRate = 44100.0f;
 constexpr int kBlock = 441;  // 10 ms
 constexpr auto kBlockTime = std::chrono::milliseconds(10);
 constexpr auto kIdleEvery = std::chrono::milliseconds(10);
-constexpr auto kSettle = std::chrono::seconds(1);
+constexpr auto kSettle = std::chrono::milliseconds(300);
+constexpr int kRounds = 5;
 
-std::chrono::duration<double> MeasuredTime() {
+// A state's share of one round.
+Clock::duration RoundTime() {
     const char* seconds = std::getenv("MV_EDITOR_CPU_SECONDS");
     const double chosen = seconds ? std::atof(seconds) : 0.0;
-    return std::chrono::duration<double>(chosen > 0.0 ? chosen : 10.0);
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>((chosen > 0.0 ? chosen : 10.0) / kRounds));
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
 // Music through the plug-in as a real-time audio thread plays it: a block
@@ -92,7 +104,7 @@ double CpuMsPerSecond(mv::host::TestHost& host, bool editorOpen) {
     RunHostFor(host, editorOpen, kSettle);
     const double cpuBefore = mv::host::ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
-    RunHostFor(host, editorOpen, std::chrono::duration_cast<Clock::duration>(MeasuredTime()));
+    RunHostFor(host, editorOpen, RoundTime());
     const std::chrono::duration<double> took = Clock::now() - start;
     return (mv::host::ProcessCpuSeconds() - cpuBefore) * 1000.0 / took.count();
 }
@@ -107,24 +119,28 @@ void EditorProcessCpu(benchmark::State& state) {
     }
     host.startLikeARealHost(kSampleRate, kBlock);
     RealTimeAudio audio(host);
-    double shown = 0, hidden = 0, closed = 0;
+    std::vector<double> shown, hidden, closed, shownAbove, hiddenAbove;
     for (auto _ : state) {
-        if (host.dispatch(effEditOpen, 0, 0, window.handle()) != 1) {
-            state.SkipWithError("the editor did not open");
-            break;
+        for (int round = 0; round < kRounds; ++round) {
+            if (host.dispatch(effEditOpen, 0, 0, window.handle()) != 1) {
+                state.SkipWithError("the editor did not open");
+                return;
+            }
+            shown.push_back(CpuMsPerSecond(host, true));
+            window.setShown(false);
+            hidden.push_back(CpuMsPerSecond(host, true));
+            window.setShown(true);
+            host.dispatch(effEditClose);
+            closed.push_back(CpuMsPerSecond(host, false));
+            shownAbove.push_back(shown.back() - closed.back());
+            hiddenAbove.push_back(hidden.back() - closed.back());
         }
-        shown = CpuMsPerSecond(host, true);
-        window.setShown(false);
-        hidden = CpuMsPerSecond(host, true);
-        window.setShown(true);
-        host.dispatch(effEditClose);
-        closed = CpuMsPerSecond(host, false);
     }
-    state.counters["shown_ms_per_s"] = shown;
-    state.counters["hidden_ms_per_s"] = hidden;
-    state.counters["closed_ms_per_s"] = closed;
-    state.counters["shown_above_closed"] = shown - closed;
-    state.counters["hidden_above_closed"] = hidden - closed;
+    state.counters["shown_ms_per_s"] = Median(shown);
+    state.counters["hidden_ms_per_s"] = Median(hidden);
+    state.counters["closed_ms_per_s"] = Median(closed);
+    state.counters["shown_above_closed"] = Median(shownAbove);
+    state.counters["hidden_above_closed"] = Median(hiddenAbove);
 }
 
 BENCHMARK(EditorProcessCpu)->Iterations(1)->Unit(benchmark::kSecond);
