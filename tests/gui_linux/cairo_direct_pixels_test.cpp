@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -140,6 +141,31 @@ TEST(CairoDirectPixels, ImagesOnWholePixelsAreCairosPaints) {
                     cairo_surface_destroy(source);
                 });
         }
+    }
+}
+
+// A clip that ends beyond every pixel, or at infinity, leaves nothing to
+// draw in: the pixels written straight must not stray outside it.
+TEST(CairoDirectPixels, ClipsPastAnyPixelLeaveThePixelsAlone) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const CRect clips[] = {
+        {infinity, 0, 120, 90}, {0, infinity, 120, 90}, {1e300, 0, 120, 90}, {0, 0, -1e300, 90}};
+    for (const CRect& clip : clips) {
+        SCOPED_TRACE(testing::Message() << clip.left << "," << clip.top << "," << clip.right);
+        Surface drawn(120, 90), untouched(120, 90);
+        drawn.fillVaried();
+        untouched.fillVaried();
+        {
+            platform::CairoDrawContext context(drawn.get());
+            context.clipTo(clip);
+            context.setFillColor(CColor{255, 0, 0, 255});
+            context.drawRect(CRect{0, 0, 120, 90}, kDrawFilled);
+            context.setDrawMode(kAntialias);  // a line the context draws itself
+            context.setFrameColor(CColor{0, 255, 0, 100});
+            context.moveTo(CPoint{3, 4});
+            context.lineTo(CPoint{100, 70});
+        }
+        EXPECT_EQ(drawn.bytes(), untouched.bytes());
     }
 }
 

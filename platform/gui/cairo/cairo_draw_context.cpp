@@ -42,14 +42,10 @@ void EllipsePath(cairo_t* cr, const CRect& rect, double inset, double from, doub
     cairo_restore(cr);
 }
 
-// The pixels of an area within the surface, where it lies on pixel edges.
-std::optional<PixelBox> WholePixels(const CRect& area) {
-    auto whole = [](double value) { return std::floor(value) == value; };
-    if (!whole(area.left) || !whole(area.top) || !whole(area.right) || !whole(area.bottom)) {
-        return std::nullopt;
-    }
-    return PixelBox{static_cast<int>(area.left), static_cast<int>(area.top),
-                    static_cast<int>(area.right), static_cast<int>(area.bottom)};
+// The pixels of an image surface.
+PixelBox SurfacePixels(cairo_surface_t* surface) {
+    return PixelBox{0, 0, cairo_image_surface_get_width(surface),
+                    cairo_image_surface_get_height(surface)};
 }
 
 // The pixels within margin of area, within box; all of box where area is
@@ -125,7 +121,7 @@ CairoDrawContext::CairoDrawContext(cairo_surface_t* target)
       clip{0, 0, static_cast<double>(cairo_image_surface_get_width(target)),
            static_cast<double>(cairo_image_surface_get_height(target))} {
     setSurfaceSize(clip.right, clip.bottom);
-    pixelClip = WholePixels(clip);
+    pixelClip = WholePixelsWithin(clip, SurfacePixels(target));
 }
 
 CairoDrawContext::~CairoDrawContext() {
@@ -167,7 +163,7 @@ void CairoDrawContext::clipTo(const CRect& area) {
     clipped = true;
     clip = CRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
                  std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)};
-    pixelClip = WholePixels(clip);
+    pixelClip = WholePixelsWithin(clip, SurfacePixels(surface));
 }
 
 double CairoDrawContext::strokeWidth() const {

@@ -88,7 +88,7 @@ private:
     cairo_t* cairoContext = nullptr;
     PixelRows pixels;                   // the surface's, for the lines written into them
     CRect clip;                         // what clipTo has left of the surface
-    std::optional<PixelBox> pixelClip;  // clip, where it lies on pixel edges
+    std::optional<PixelBox> pixelClip;  // clip within the surface, where on pixel edges
     bool clipped = false;               // by clipTo
     ThinLineRaster thinLines;
     bool cairoDrew = true;       // since the last line written into the pixels
