@@ -285,10 +285,10 @@ void CairoDrawContext::rectangle(const CRect& rect, std::int32_t style) {
 }
 
 void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
-    cairo_t* cr = cairo();
     if (rect.isEmpty()) {
         return;
     }
+    cairo_t* cr = cairo();
     cairoDraws();
     applyDrawMode();
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
@@ -305,10 +305,10 @@ void CairoDrawContext::ellipse(const CRect& rect, std::int32_t style) {
 
 void CairoDrawContext::arc(const CRect& rect, float startAngle, float endAngle,
                            std::int32_t style) {
-    cairo_t* cr = cairo();
     if (rect.isEmpty()) {
         return;
     }
+    cairo_t* cr = cairo();
     cairoDraws();
     applyDrawMode();
     // Counter-clockwise on the screen is the negative direction with y down.
