@@ -112,6 +112,13 @@ std::string WavBytes(const WavFormat& format, int channels, int rate, const std:
     return out + data;
 }
 
+// A WAV file of WavBytes with a 16-byte "fmt " chunk, its RIFF and data
+// sizes unfilled (0xFFFFFFFF) as a stream's writer leaves them.
+std::string WithSizesUnfilled(std::string wav) {
+    for (const size_t sizeField : {4, 40}) wav.replace(sizeField, 4, "\xFF\xFF\xFF\xFF");
+    return wav;
+}
+
 // One second whose answer is known: the left channel steps from 0 to 0.5 at
 // frame 4410 (a slew of 0.5 there); the right alternates between +0.125 and
 // -0.125 from frame 22050 on (0.125 there, 0.25 from frame 22051 on).
@@ -614,8 +621,7 @@ TEST(FileThroughPluginDoubles, SixtyFourBitFloatsComeBackBitForBit) {
 TEST(FileThroughPluginTruncated, RunsWhatIsThereAndWarnsOnlyWhenCutShort) {
     const WavFormat format{"pcm16", 16, false, false};
     const std::string whole = WavBytes(format, 2, 44100, KnownSignal(format, 2, 44100));
-    std::string unfilled = whole;
-    for (const size_t sizeField : {4, 40}) unfilled.replace(sizeField, 4, "\xFF\xFF\xFF\xFF");
+    const std::string unfilled = WithSizesUnfilled(whole);
     const struct {
         std::string bytes;
         const char* frames;
@@ -644,8 +650,7 @@ TEST(FileThroughPluginReadOnce, ReadsPipesAndFifosOnceAndWhole) {
     const std::string whole = WavBytes(format, 2, 44100, data);
     WriteFile("once.wav", whole);
     WriteFile("once-cut.wav", whole.substr(0, 44 + 4 * 10000));
-    std::string unfilled = whole;
-    for (const size_t sizeField : {4, 40}) unfilled.replace(sizeField, 4, "\xFF\xFF\xFF\xFF");
+    const std::string unfilled = WithSizesUnfilled(whole);
     WriteFile("once-unfilled.wav", unfilled);
     WriteWithSndfile("once.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     WriteWithSndfile("once-unfilled.au", SF_FORMAT_AU | SF_FORMAT_PCM_16);
