@@ -34,8 +34,8 @@ bool IsDevice(const std::string& path) {
 }  // namespace
 
 PathStatus StatusOf(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (IsDevice(path)) return {PathKind::Other, false};
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};
     PathStatus status;
     status.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
