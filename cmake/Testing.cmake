@@ -22,6 +22,14 @@ include_guard(GLOBAL)
 
 get_filename_component(MV_SCRIPTS_DIR "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
 
+# Whether the tests run under an emulator of another processor (qemu-user in
+# the linux-arm64 build), not wine.
+if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(MV_EMULATED 1)
+else()
+  set(MV_EMULATED 0)
+endif()
+
 if(WIN32)
   # Debian ships GoogleTest for Linux only: compile it from its sources with
   # the cross compiler, static like the rest. (Other processors' builds take
@@ -86,7 +94,7 @@ function(mv_add_test)
   endif()
   add_test(NAME ${arg_NAME} COMMAND ${command})
 
-  if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  if(MV_EMULATED)
     list(APPEND labels emulated)
     math(EXPR limit "${limit} * 4")
   endif()
