@@ -171,8 +171,7 @@ AudioFileReader::AudioFileReader(const std::string& path) : impl_(std::make_uniq
         if (ReadsOnce(path))
             impl_->error +=
                 " (from a pipe or a device libsndfile reads only formats it can read front to "
-                "back, "
-                "such as WAV, AIFF and AU; save others, such as FLAC, to a file first)";
+                "back, such as WAV, AIFF and AU; save others, such as FLAC, to a file first)";
         return;
     }
     impl_->declaredFrames = DeclaredFrames(impl_->file, impl_->info);
