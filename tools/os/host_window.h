@@ -60,9 +60,10 @@ private:
 };
 
 // Handles the window system's events for this thread's windows for about
-// that long, sleeping until each comes; with 0, only those waiting now. On Windows this is the
-// message loop that delivers an editor's paints and input. An X11 editor reads its own connection
-// in effEditIdle, so here it only empties the host's queue.
+// that long, sleeping until each comes; with 0, only those waiting now. On
+// Windows this is the message loop that delivers an editor's paints and
+// input. An X11 editor reads its own connection in effEditIdle, so here it
+// only empties the host's queue.
 void PumpEvents(int milliseconds = 0);
 
 // The place of a window in its parent; x -1 when there is no such window.
