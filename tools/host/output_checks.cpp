@@ -82,6 +82,7 @@ std::string ReadOnceProblem(FileJob& job) {
 // Why the job's input does not fit its outputs: the audio output's format
 // cannot hold it, or the plot has no length to spread it over.
 std::string FitProblem(const FileJob& job) {
+    if (job.plot.empty() && job.output.empty()) return "";
     const std::shared_ptr<AudioFileReader> input = OpenInput(job);
     if (!job.plot.empty() && input->frames() == AudioFileReader::kUnknownFrames)
         return job.input +
