@@ -64,15 +64,16 @@ public:
                 top = std::max(top, slew);
                 continue;
             }
-            // A slew that is not a number or infinite is none.
-            if (slew <= std::numeric_limits<double>::max()) top = std::max(top, slew);
             // The state goes through the members across the call, so that the
-            // loop keeps it in registers.
+            // loop keeps it in registers. A slew that is not a number or
+            // infinite is none.
             last_ = last;
             peak_ = peak;
+            addsLargest_ = slew <= std::numeric_limits<double>::max() ? std::max(top, slew) : top;
             addUnusual(sample, slew, firstFrame + static_cast<long long>(i));
             last = last_;
             peak = peak_;
+            top = addsLargest_;
             limit = ordinaryLimit_;
         }
         last_ = last;
@@ -98,6 +99,7 @@ private:
     double mergeFrames_;
     double last_ = 0;
     double peak_ = 0;
+    double addsLargest_ = 0;  // the largest slew of the add() under way, across its addUnusual()
     long long samples_ = 0;
     double largest_ = 0;
     long long largestFrame_ = -1;
