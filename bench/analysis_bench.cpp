@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "tools/host/batch_run.h"
 #include "tools/host/file_analysis.h"
 #include "tools/host/test_signal.h"
@@ -136,8 +137,7 @@ void PlotAgainstMeasureOnly(benchmark::State& state) {
         if (measured.exitCode != 0 || plotted.exitCode != 0)
             state.SkipWithError((measured.error + plotted.error).c_str());
     }
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio"] = mv::bench::Median(ratios);
 }
 BENCHMARK(PlotAgainstMeasureOnly)
     ->Arg(60)
@@ -205,8 +205,7 @@ void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
     const double frames = 16.0 * 20 * kRate * static_cast<double>(state.iterations());
     state.counters["jobs1_frames_per_second"] = frames / Seconds(oneTime);
     state.counters["jobs8_frames_per_second"] = frames / Seconds(eightTime);
-    std::nth_element(speedups.begin(), speedups.begin() + speedups.size() / 2, speedups.end());
-    state.counters["speedup"] = speedups[speedups.size() / 2];
+    state.counters["speedup"] = mv::bench::Median(speedups);
 }
 BENCHMARK(SixteenFilesOneAgainstEightJobs)
     ->UseManualTime()

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/host/test_host.h"
 #include "tools/host/test_signal.h"
@@ -46,11 +47,6 @@ Clock::duration RoundTime() {
     const double chosen = seconds ? std::atof(seconds) : 0.0;
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>((chosen > 0.0 ? chosen : 10.0) / kRounds));
-}
-
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 // Music through the plug-in as a real-time audio thread plays it: a block
@@ -136,11 +132,11 @@ void EditorProcessCpu(benchmark::State& state) {
             hiddenAbove.push_back(hidden.back() - closed.back());
         }
     }
-    state.counters["shown_ms_per_s"] = Median(shown);
-    state.counters["hidden_ms_per_s"] = Median(hidden);
-    state.counters["closed_ms_per_s"] = Median(closed);
-    state.counters["shown_above_closed"] = Median(shownAbove);
-    state.counters["hidden_above_closed"] = Median(hiddenAbove);
+    state.counters["shown_ms_per_s"] = mv::bench::Median(shown);
+    state.counters["hidden_ms_per_s"] = mv::bench::Median(hidden);
+    state.counters["closed_ms_per_s"] = mv::bench::Median(closed);
+    state.counters["shown_above_closed"] = mv::bench::Median(shownAbove);
+    state.counters["hidden_above_closed"] = mv::bench::Median(hiddenAbove);
 }
 
 BENCHMARK(EditorProcessCpu)->Iterations(1)->Unit(benchmark::kSecond);

@@ -19,6 +19,7 @@
 #include <deque>
 #include <vector>
 
+#include "bench/median.h"
 #include "tools/host/plugin_binary.h"
 #include "tools/os/process_memory.h"
 
@@ -281,11 +282,7 @@ void InstanceStartToClose(benchmark::State& state) {
         microseconds.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
-    if (!microseconds.empty()) {
-        auto middle = microseconds.begin() + static_cast<std::ptrdiff_t>(microseconds.size() / 2);
-        std::nth_element(microseconds.begin(), middle, microseconds.end());
-        state.counters["median_us"] = *middle;
-    }
+    if (!microseconds.empty()) state.counters["median_us"] = mv::bench::Median(microseconds);
 }
 
 // The floats of a state chunk: its marker and 64 values.
