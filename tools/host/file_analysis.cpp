@@ -1,11 +1,13 @@
 #include "tools/host/file_analysis.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tools/host/exit_codes.h"
@@ -28,13 +30,37 @@ constexpr int kEditorSize = 400;
 // thread and runs their audio on others: the jobs take turns at the first,
 // as the plug-in's state shared by its instances expects, while their audio
 // runs at once.
-std::mutex& MainThreadTurn() {
-    static std::mutex turn;
+//
+// A turn takes tens of microseconds, so a job waiting for one keeps its
+// processor and asks again for a while before it sleeps: a thread woken
+// from a lock is often put on the processor of the job that let it go,
+// where one of the two then waits milliseconds to run.
+class TurnLock {
+public:
+    void lock() {
+        const auto giveUp = std::chrono::steady_clock::now() + kAskingFor;
+        while (!turn_.try_lock()) {
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                turn_.lock();
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    void unlock() { turn_.unlock(); }
+
+private:
+    static constexpr std::chrono::microseconds kAskingFor{500};
+    std::mutex turn_;
+};
+
+TurnLock& MainThreadTurn() {
+    static TurnLock turn;
     return turn;
 }
 
 void PaintEditor(TestHost& host, std::vector<unsigned char>& pixels) {
-    const std::lock_guard<std::mutex> turn(MainThreadTurn());
+    const std::lock_guard<TurnLock> turn(MainThreadTurn());
     host.renderEditor(pixels, kEditorSize, kEditorSize);
 }
 
@@ -357,13 +383,13 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
         }
     }
     {
-        const std::lock_guard<std::mutex> turn(MainThreadTurn());
+        const std::lock_guard<TurnLock> turn(MainThreadTurn());
         host.startLikeARealHost(static_cast<float>(input.sampleRate()), options.block);
     }
     Player player(host, input, output.get(), envelope.get(), job, options, result);
     const bool played = result.doublePrecision ? player.play<double>() : player.play<float>();
     {
-        const std::lock_guard<std::mutex> turn(MainThreadTurn());
+        const std::lock_guard<TurnLock> turn(MainThreadTurn());
         host.suspend();
     }
     if (!played) return;
@@ -405,7 +431,7 @@ FileAnalysis AnalyseFile(PluginBinary& binary, const char* entryName, const File
     }
     DescribeInput(input, result);
     result.doublePrecision = UsesDoubles(input, options.precision);
-    std::unique_lock<std::mutex> turn(MainThreadTurn());
+    std::unique_lock<TurnLock> turn(MainThreadTurn());
     TestHost host;
     // Nothing reads the log of requests, which would grow with every block.
     host.setLogging(false);
