@@ -131,11 +131,13 @@ class KnownExceedances(unittest.TestCase):
 
 class Batch(unittest.TestCase):
     def test_jobs_give_results_in_input_order(self):
-        # The first files are the longest, so they finish last.
+        # Lengths out of order: the longest start first, and the first file,
+        # the shortest, starts last.
+        lengths = [1, 6, 2, 5, 3, 4]
         names = []
         for i in range(6):
             name = "batch-%d.wav" % i
-            frames = (6 - i) * RATE // 2
+            frames = lengths[i] * RATE // 2
             write_float_wav(name, [((j % 50) / 100.0 * (i + 1) / 6, 0.0) for j in range(frames)],
                             2)
             names.append(name)
@@ -149,7 +151,7 @@ class Batch(unittest.TestCase):
             records = json.load(report)["records"]
         self.assertEqual([r["file"] for r in records], [n for n in names for _ in (0, 1)])
         self.assertEqual([r["frames"] for r in records[::2]],
-                         [(6 - i) * RATE // 2 for i in range(6)])
+                         [length * RATE // 2 for length in lengths])
 
 
 if __name__ == "__main__":

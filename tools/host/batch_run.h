@@ -10,9 +10,10 @@
 
 namespace mv::host {
 
-// Runs every job on up to `threads` threads and calls `finished` on the
-// calling thread for each file in input order, as soon as it and every file
-// before it are done. Answers all results, in input order.
+// Runs every job on up to `threads` threads, the longest first (by their
+// declaredFrames), and calls `finished` on the calling thread for each file
+// in input order, as soon as it and every file before it are done. Answers
+// all results, in input order.
 std::vector<FileAnalysis> RunBatch(PluginBinary& binary, const char* entryName,
                                    const std::vector<FileJob>& jobs, int threads,
                                    const AnalysisOptions& options,

@@ -34,6 +34,9 @@ struct FileJob {
     // The input as the checks opened it when it can be read only once (a
     // pipe, a FIFO, standard input): the analysis reads on from there.
     std::shared_ptr<AudioFileReader> openedInput;
+    // The frames the input's header declares, as the checks read them (0
+    // when they did not): a batch starts its longest files first.
+    long long declaredFrames = 0;
 };
 
 struct FileAnalysis {

@@ -61,10 +61,15 @@ std::vector<std::string> OutputsOf(const std::vector<FileJob>& jobs,
     return outputs;
 }
 
-// Why the input cannot be read. One that can be read only once is opened
-// later, by ReadOnceProblem, and here must not be named twice.
-std::string ReadProblem(const FileJob& job, const std::vector<std::string>& reads) {
-    if (!ReadsOnce(job.input)) return InputProblem(job.input, *OpenInput(job));
+// Why the input cannot be read; the length its header declares goes in the
+// job. One that can be read only once is opened later, by ReadOnceProblem,
+// and here must not be named twice.
+std::string ReadProblem(FileJob& job, const std::vector<std::string>& reads) {
+    if (!ReadsOnce(job.input)) {
+        const std::shared_ptr<AudioFileReader> input = OpenInput(job);
+        job.declaredFrames = input->frames();
+        return InputProblem(job.input, *input);
+    }
     if (std::find(reads.begin(), reads.end(), job.input) != reads.end())
         return job.input + ": named twice; a pipe or FIFO can be read only once";
     return "";
@@ -76,6 +81,7 @@ std::string ReadProblem(const FileJob& job, const std::vector<std::string>& read
 std::string ReadOnceProblem(FileJob& job) {
     if (!ReadsOnce(job.input)) return "";
     job.openedInput = std::make_shared<AudioFileReader>(job.input);
+    job.declaredFrames = job.openedInput->frames();
     return InputProblem(job.input, *job.openedInput);
 }
 
@@ -99,7 +105,7 @@ std::string FirstPathProblem(std::vector<FileJob>& jobs,
                              const std::vector<std::string>& otherOutputs,
                              const std::string& plugin) {
     std::vector<std::string> reads = {plugin};
-    for (const FileJob& job : jobs) {
+    for (FileJob& job : jobs) {
         const std::string problem = ReadProblem(job, reads);
         if (!problem.empty()) return problem;
         reads.push_back(job.input);
