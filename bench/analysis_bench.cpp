@@ -4,7 +4,8 @@
 //   and keeping each channel's largest |x[n] - x[n-1]| in a plain loop, in
 //   the same run;
 // - 16 files on 1 thread and on 8, each measured in the same iteration, and
-//   the median of the iterations' speed-ups of the 8 over the 1;
+//   the median of the iterations' speed-ups of the 8 over the 1; the same
+//   for an album of 16 tracks of 2:50 to 6:00;
 // - one file with --plot against the same file measured only, in the same
 //   iteration: the median of the iterations' ratios, which a burst of load
 //   on a shared machine moves little;
@@ -179,10 +180,11 @@ void HeapOfALongFileAgainstAShortOne(benchmark::State& state) {
 }
 BENCHMARK(HeapOfALongFileAgainstAShortOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
-    std::vector<mv::host::FileJob> jobs(16);
-    for (size_t i = 0; i < jobs.size(); ++i)
-        jobs[i].input = MusicFile("mvhost-bench-20s-" + std::to_string(i) + ".wav", 20);
+// The jobs on 1 thread and on 8, each measured in the same iteration, of
+// `frames` frames in all: each one's frames a second and the median of the
+// iterations' speed-ups.
+void OneAgainstEightJobs(benchmark::State& state, const std::vector<mv::host::FileJob>& jobs,
+                         double frames) {
     const mv::host::AnalysisOptions options;
     Clock::duration oneTime{}, eightTime{};
     std::vector<double> speedups;
@@ -202,15 +204,41 @@ void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
         state.SetIterationTime(Seconds(elapsed[1]));
         speedups.push_back(Seconds(elapsed[0]) / Seconds(elapsed[1]));
     }
-    const double frames = 16.0 * 20 * kRate * static_cast<double>(state.iterations());
-    state.counters["jobs1_frames_per_second"] = frames / Seconds(oneTime);
-    state.counters["jobs8_frames_per_second"] = frames / Seconds(eightTime);
+    const double allFrames = frames * static_cast<double>(state.iterations());
+    state.counters["jobs1_frames_per_second"] = allFrames / Seconds(oneTime);
+    state.counters["jobs8_frames_per_second"] = allFrames / Seconds(eightTime);
     state.counters["speedup"] = mv::bench::Median(speedups);
+}
+
+void SixteenFilesOneAgainstEightJobs(benchmark::State& state) {
+    std::vector<mv::host::FileJob> jobs(16);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i].input = MusicFile("mvhost-bench-20s-" + std::to_string(i) + ".wav", 20);
+    OneAgainstEightJobs(state, jobs, 16.0 * 20 * kRate);
 }
 BENCHMARK(SixteenFilesOneAgainstEightJobs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
+
+// An album: 16 tracks of 2:50 to 6:00 in no order of length, the longest
+// last, with their lengths read from the headers first, as mvhost's checks
+// read them.
+void AlbumOneAgainstEightJobs(benchmark::State& state) {
+    constexpr int kSeconds[] = {200, 250, 180, 300, 220, 270, 190, 240,
+                                210, 330, 230, 260, 170, 280, 245, 360};
+    std::vector<mv::host::FileJob> jobs;
+    double frames = 0;
+    for (const int seconds : kSeconds) {
+        mv::host::FileJob job;
+        job.input = MusicFile("mvhost-bench-" + std::to_string(seconds) + "s.wav", seconds);
+        job.declaredFrames = mv::host::AudioFileReader(job.input).frames();
+        frames += static_cast<double>(job.declaredFrames);
+        jobs.push_back(job);
+    }
+    OneAgainstEightJobs(state, jobs, frames);
+}
+BENCHMARK(AlbumOneAgainstEightJobs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
