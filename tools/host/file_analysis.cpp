@@ -31,10 +31,11 @@ constexpr int kEditorSize = 400;
 // as the plug-in's state shared by its instances expects, while their audio
 // runs at once.
 //
-// A turn takes tens of microseconds, so a job waiting for one keeps its
+// Most turns take tens of microseconds, so a job waiting for one keeps its
 // processor and asks again for a while before it sleeps: a thread woken
 // from a lock is often put on the processor of the job that let it go,
-// where one of the two then waits milliseconds to run.
+// where one of the two then waits milliseconds to run. A longer wait (for
+// the paints of --render, 100-200 us each) sleeps, not to burn a processor.
 class TurnLock {
 public:
     void lock() {
@@ -50,7 +51,7 @@ public:
     void unlock() { turn_.unlock(); }
 
 private:
-    static constexpr std::chrono::microseconds kAskingFor{500};
+    static constexpr std::chrono::microseconds kAskingFor{100};
     std::mutex turn_;
 };
 
