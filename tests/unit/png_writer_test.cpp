@@ -1,11 +1,14 @@
 // PNG files as other programs read them: every pixel back as written, read
 // by the system's own decoder (which checks the file's checksums) and by
-// stb_image, for opaque pictures and for translucent ones.
+// stb_image, for opaque pictures and for translucent ones, of noise and of
+// runs of one colour.
 #include "tools/host/png_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -35,6 +38,40 @@ std::vector<unsigned char> NoisePicture(int width, int height, Alphas alphas) {
     return rgba;
 }
 
+// Rows of runs of one colour, 1 to 300 pixels long, every other row the one
+// above with a few runs painted over: runs that equal the pixels above and
+// runs whose differences to them repeat, of every length around the longest
+// copy a PNG's deflate holds. The alphas: all 255, or all but one pixel's
+// in the middle, or a random one for each run.
+std::vector<unsigned char> RunsPicture(int width, int height, Alphas alphas) {
+    std::mt19937 random(static_cast<unsigned>(width * 31 + height));
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(width) * height);
+    auto paint = [&](std::size_t from, std::size_t end) {
+        for (std::size_t x = from; x < end;) {
+            const std::size_t length = std::min<std::size_t>(end - x, 1 + random() % 300);
+            std::uint32_t color = static_cast<std::uint32_t>(random());
+            if (alphas != Alphas::kNoise) color |= 0xFF000000u;
+            std::fill_n(words.begin() + static_cast<std::ptrdiff_t>(x), length, color);
+            x += length;
+        }
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        if (y % 2 == 0 || y == 0) {
+            paint(row, row + width);
+            continue;
+        }
+        std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(row - width), width,
+                    words.begin() + static_cast<std::ptrdiff_t>(row));
+        const std::size_t from = random() % width;
+        paint(row + from, row + std::min<std::size_t>(width, from + random() % 400));
+    }
+    if (alphas == Alphas::kLastTranslucent) words[words.size() / 2] &= 0xFEFFFFFFu;
+    std::vector<unsigned char> rgba(words.size() * 4);
+    std::memcpy(rgba.data(), words.data(), rgba.size());
+    return rgba;
+}
+
 std::vector<unsigned char> ReadWithStb(const std::string& path, int width, int height) {
     int readWidth = 0, readHeight = 0, channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &readWidth, &readHeight, &channels, 4);
@@ -59,26 +96,27 @@ std::vector<unsigned char> ReadWithSystem(const std::string& path) {
     return rgba;
 }
 
-// Sizes of one pixel, of odd widths, of heights that end the rows filtered
-// at a time at and off their boundary, and of heights deflated in strips on
-// threads of their own.
+// Sizes of one pixel, of odd widths, and of rows longer than the longest
+// copy.
 TEST(PngWriter, EveryPixelReadsBackAsWritten) {
     const std::string path = (std::filesystem::temp_directory_path() / "png_writer.png").string();
     struct Size {
         int width, height;
     };
-    for (const Size size : {Size{1, 1}, Size{5, 16}, Size{7, 17}, Size{301, 67}, Size{13, 300}}) {
-        for (const Alphas alphas : {Alphas::kOpaque, Alphas::kLastTranslucent, Alphas::kNoise}) {
-            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
-                         " alphas " + std::to_string(static_cast<int>(alphas)));
-            const std::vector<unsigned char> rgba = NoisePicture(size.width, size.height, alphas);
-            std::string error;
-            ASSERT_TRUE(host::WritePng(path, size.width, size.height, rgba, error)) << error;
-            EXPECT_EQ(ReadWithStb(path, size.width, size.height), rgba);
-            if (alphas == Alphas::kOpaque) {
-                EXPECT_EQ(ReadWithSystem(path), rgba);
+    for (const Size size : {Size{1, 1}, Size{5, 16}, Size{7, 17}, Size{301, 67}, Size{1200, 40}}) {
+        for (const Alphas alphas : {Alphas::kOpaque, Alphas::kLastTranslucent, Alphas::kNoise})
+            for (const auto picture : {NoisePicture, RunsPicture}) {
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             " alphas " + std::to_string(static_cast<int>(alphas)) +
+                             (picture == NoisePicture ? " noise" : " runs"));
+                const std::vector<unsigned char> rgba = picture(size.width, size.height, alphas);
+                std::string error;
+                ASSERT_TRUE(host::WritePng(path, size.width, size.height, rgba, error)) << error;
+                EXPECT_EQ(ReadWithStb(path, size.width, size.height), rgba);
+                if (alphas == Alphas::kOpaque) {
+                    EXPECT_EQ(ReadWithSystem(path), rgba);
+                }
             }
-        }
     }
     std::filesystem::remove(path);
 }
