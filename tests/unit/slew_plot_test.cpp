@@ -195,7 +195,7 @@ TEST(SlewPlot, DrawsALoneSpikeAboveTheCeilingsWhereItIs) {
         FeedQuietWithStep(envelope, 0, frames);
         FeedQuietWithStep(envelope, 1, frames, kQuiet, 6'000'000, spike);
         std::string error;
-        Picture picture(host::DrawSlewPlot(envelope, 48000, width, height, error), width);
+        Picture picture(host::SlewPlot(envelope, 48000, width, height).picture(error), width);
         ASSERT_EQ(picture.height(), height) << error;
 
         ExpectALoneRedSpikeAt(picture, 0.6);
@@ -211,7 +211,7 @@ TEST(SlewPlot, DrawsNothingWhereNothingWasMeasured) {
     FeedQuietWithStep(envelope, 0, frames * 6 / 10);
     FeedQuietWithStep(envelope, 1, frames * 6 / 10, 0.375);  // between the ceilings at 48 kHz
     std::string error;
-    Picture picture(host::DrawSlewPlot(envelope, 48000, width, host::kDefaultPlotHeight, error),
+    Picture picture(host::SlewPlot(envelope, 48000, width, host::kDefaultPlotHeight).picture(error),
                     width);
     const Ceilings ceilings = picture.ceilings();
     ASSERT_TRUE(ceilings.found) << error;
@@ -242,7 +242,7 @@ TEST(SlewPlot, WritesAPngOfTheSizeAskedFor) {
     for (const auto& [width, height] :
          {std::pair{host::kDefaultPlotWidth, host::kDefaultPlotHeight}, std::pair{800, 300}}) {
         std::string error;
-        ASSERT_TRUE(host::WriteSlewPlot(path.string(), envelope, 44100, width, height, error))
+        ASSERT_TRUE(host::SlewPlot(envelope, 44100, width, height).write(path.string(), error))
             << error;
         const std::vector<unsigned char> png = ReadBytes(path);
         ASSERT_GE(png.size(), 24u);
@@ -266,13 +266,13 @@ TEST(SlewPlot, RefusesWhatItCannotDrawOrWriteAndWritesNothing) {
           Case{48000, 399, 400}, Case{48000, 1200, 199}, Case{48000, 1200, 16385}}) {
         std::string error;
         EXPECT_FALSE(
-            host::WriteSlewPlot(path.string(), envelope, c.rate, c.width, c.height, error));
+            host::SlewPlot(envelope, c.rate, c.width, c.height).write(path.string(), error));
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     std::string error;
     const std::filesystem::path noFolder = path.parent_path() / "no-such-folder" / "plot.png";
-    EXPECT_FALSE(host::WriteSlewPlot(noFolder.string(), envelope, 48000, 1200, 400, error));
+    EXPECT_FALSE(host::SlewPlot(envelope, 48000, 1200, 400).write(noFolder.string(), error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -331,11 +329,9 @@ bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
     return false;
 }
 
-bool WritePlot(const SlewEnvelope& envelope, const AnalysisOptions& options, FileAnalysis& result) {
+bool WritePlot(SlewPlot& plot, FileAnalysis& result) {
     std::string error;
-    if (WriteSlewPlot(result.job.plot, envelope, result.sampleRate, options.plotWidth,
-                      options.plotHeight, error, NameOf(result.job.input)))
-        return true;
+    if (plot.write(result.job.plot, error)) return true;
     result.exitCode = kBadInputExit;
     result.error = result.job.plot + ": cannot write: " + error;
     return false;
@@ -352,27 +348,17 @@ std::string CutShortWarning(const FileAnalysis& result, const std::string& readE
     return warning;
 }
 
-// The plot's drawing prepared on a thread of its own the first time;
-// nothing after, or where no thread can be had, and the drawing prepares it.
-std::future<void> PlotPrepared() {
-    if (SlewPlotPrepared()) return {};
-    try {
-        return std::async(std::launch::async, PrepareSlewPlot);
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
-
 // Plays the file through the started instance and writes what was asked.
 void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
          FileAnalysis& result) {
     const FileJob& job = result.job;
     std::unique_ptr<SlewEnvelope> envelope;
-    std::future<void> plotPrepared;  // set up while the file plays
+    std::unique_ptr<SlewPlot> plot;  // its first part drawn while the file plays
     if (!job.plot.empty()) {
         envelope = std::make_unique<SlewEnvelope>(std::max(input.frames(), 1LL),
                                                   SlewPlotColumns(options.plotWidth));
-        plotPrepared = PlotPrepared();
+        plot = std::make_unique<SlewPlot>(*envelope, input.sampleRate(), options.plotWidth,
+                                          options.plotHeight, NameOf(job.input));
     }
     std::unique_ptr<AudioFileWriter> output;
     if (!job.output.empty()) {
@@ -395,7 +381,7 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
     }
     if (!played) return;
     if (!job.picture.empty() && !WritePicture(host, player, result)) return;
-    if (envelope != nullptr && !WritePlot(*envelope, options, result)) return;
+    if (plot != nullptr && !WritePlot(*plot, result)) return;
     if (output != nullptr && !output->commit()) {
         result.exitCode = kBadInputExit;
         result.error = job.output + ": cannot write: " + output->error();

@@ -1,11 +1,12 @@
 #include "tools/host/slew_plot.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/platform_window.h"
@@ -308,26 +309,28 @@ double LargestOf(const std::vector<double>& columns) {
     return std::max(0.0, columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end()));
 }
 
-// The plot's area and scales: the slew axis reaches the largest slew and
-// both ceilings with a little room above, up to a whole step.
-Frame FrameFor(int width, int height, double largest, double sampleRate, long long frames,
-               double& step) {
-    Frame frame{kLeftMargin,
-                kTopMargin,
-                static_cast<double>(width - kRightMargin),
-                static_cast<double>(height - kBottomMargin),
-                0,
-                0};
+// The plot's area and its time scale, the slew scale not yet set.
+Frame AreaFor(int width, int height, long long frames, double sampleRate) {
+    return {kLeftMargin,
+            kTopMargin,
+            static_cast<double>(width - kRightMargin),
+            static_cast<double>(height - kBottomMargin),
+            0,
+            static_cast<double>(frames) / sampleRate};
+}
+
+// The slew axis reaches the largest slew and both ceilings with a little
+// room above, up to a whole step; answers the step.
+double SetSlewScale(Frame& frame, double largest, double sampleRate) {
     const double reach = std::max(largest, CeilingsAt(sampleRate).upper) * 1.04;
     // A tick about every 50 pixels, and at least three.
-    step = RoundStep(reach / std::max(3.0, std::floor((frame.bottom - frame.top) / 50)));
+    double step = RoundStep(reach / std::max(3.0, std::floor((frame.bottom - frame.top) / 50)));
     frame.slewTop = std::ceil(reach / step) * step;
     if (!std::isfinite(frame.slewTop)) {
         frame.slewTop = std::numeric_limits<double>::max();
         step = frame.slewTop / 4;
     }
-    frame.seconds = static_cast<double>(frames) / sampleRate;
-    return frame;
+    return step;
 }
 
 std::string SizeProblem(double sampleRate, int width, int height) {
@@ -345,79 +348,97 @@ std::string SizeProblem(double sampleRate, int width, int height) {
     return {};
 }
 
-void DrawPlot(CDrawContext& dc, const SlewEnvelope& envelope, double sampleRate, int width,
-              int height, const std::string& name) {
-    const int count = SlewPlotColumns(width);
-    const std::vector<double> channels[2] = {PixelColumns(envelope, 0, count),
-                                             PixelColumns(envelope, 1, count)};
-    double step = 0;
-    const Frame frame =
-        FrameFor(width, height, std::max(LargestOf(channels[0]), LargestOf(channels[1])),
-                 sampleRate, envelope.totalFrames(), step);
+// What does not depend on the slews, none of which the rest draws over.
+void DrawBackground(CDrawContext& dc, const Frame& frame, int width, int height,
+                    const std::string& name, double sampleRate) {
     dc.setFillColor(kBlackCColor);
     dc.drawRect({0, 0, static_cast<double>(width), static_cast<double>(height)}, kDrawFilled);
     CFontDesc font("Arial", kFontSize, kNormalFace);
     dc.setFont(&font);
     DrawTimeAxis(dc, frame, width);
+    DrawTitles(dc, frame, name, sampleRate);
+}
+
+void DrawSlews(CDrawContext& dc, Frame frame, const SlewEnvelope& envelope, double sampleRate,
+               int width) {
+    const int count = SlewPlotColumns(width);
+    const std::vector<double> channels[2] = {PixelColumns(envelope, 0, count),
+                                             PixelColumns(envelope, 1, count)};
+    const double step =
+        SetSlewScale(frame, std::max(LargestOf(channels[0]), LargestOf(channels[1])), sampleRate);
+    CFontDesc font("Arial", kFontSize, kNormalFace);
+    dc.setFont(&font);
     DrawSlewAxis(dc, frame, step);
     DrawColumns(dc, frame, channels);
     const Ceilings ceilings = CeilingsAt(sampleRate);
     DrawCeiling(dc, frame, "1970/1980", ceilings.lower, false);
     DrawCeiling(dc, frame, "1990", ceilings.upper, true);
-    DrawTitles(dc, frame, name, sampleRate);
 }
 
-std::atomic<bool> prepared{false};
+// The first drawing of a process sets up what every drawing needs, alone.
+std::once_flag firstDrawing;
 
 }  // namespace
-
-void PrepareSlewPlot() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // A plot of the smallest size, of a short file with a slew in every
-        // span, drawn and thrown away.
-        std::unique_ptr<platform::ImageContext> image =
-            platform::CreateImageContext(kSmallestPlotWidth, kSmallestPlotHeight);
-        if (!image) return;
-        const int columns = SlewPlotColumns(kSmallestPlotWidth);
-        SlewEnvelope envelope(columns, columns);
-        for (int channel = 0; channel < 2; ++channel) {
-            envelope.add(channel, 0, static_cast<std::size_t>(columns),
-                         [](std::size_t, std::size_t) { return 0.25; });
-        }
-        DrawPlot(image->context(), envelope, 48000, kSmallestPlotWidth, kSmallestPlotHeight,
-                 "prepared");
-    });
-    prepared = true;
-}
-
-bool SlewPlotPrepared() {
-    return prepared;
-}
 
 int SlewPlotColumns(int width) {
     return std::max(1, width - kLeftMargin - kRightMargin);
 }
 
-std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sampleRate, int width,
-                                        int height, std::string& error, const std::string& name) {
-    error = SizeProblem(sampleRate, width, height);
+SlewPlot::SlewPlot(const SlewEnvelope& envelope, double sampleRate, int width, int height,
+                   std::string name)
+    : envelope_(envelope),
+      sampleRate_(sampleRate),
+      width_(width),
+      height_(height),
+      name_(std::move(name)),
+      problem_(SizeProblem(sampleRate, width, height)) {
+    if (!problem_.empty()) return;
+    try {
+        background_ = std::async(std::launch::async, [this] { drawBackground(); });
+    } catch (const std::system_error&) {
+        // No thread: picture() draws it.
+    }
+}
+
+SlewPlot::~SlewPlot() {
+    if (background_.valid()) background_.wait();
+}
+
+void SlewPlot::drawBackground() {
+    auto draw = [this] {
+        image_ = platform::CreateImageContext(width_, height_);
+        if (image_)
+            DrawBackground(image_->context(),
+                           AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_), width_,
+                           height_, name_, sampleRate_);
+    };
+    bool drawn = false;
+    std::call_once(firstDrawing, [&] {
+        draw();
+        drawn = true;
+    });
+    if (!drawn) draw();
+}
+
+std::vector<unsigned char> SlewPlot::picture(std::string& error) {
+    error = problem_;
     if (!error.empty()) return {};
-    PrepareSlewPlot();
-    std::unique_ptr<platform::ImageContext> image = platform::CreateImageContext(width, height);
-    if (!image) {
+    if (background_.valid())
+        background_.get();
+    else
+        drawBackground();
+    if (!image_) {
         error = "cannot make a picture of that size";
         return {};
     }
-    DrawPlot(image->context(), envelope, sampleRate, width, height, name);
-    return image->rgba();
+    DrawSlews(image_->context(), AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_),
+              envelope_, sampleRate_, width_);
+    return image_->rgba();
 }
 
-bool WriteSlewPlot(const std::string& path, const SlewEnvelope& envelope, double sampleRate,
-                   int width, int height, std::string& error, const std::string& name) {
-    const std::vector<unsigned char> rgba =
-        DrawSlewPlot(envelope, sampleRate, width, height, error, name);
-    return !rgba.empty() && WritePng(path, width, height, rgba, error);
+bool SlewPlot::write(const std::string& path, std::string& error) {
+    const std::vector<unsigned char> rgba = picture(error);
+    return !rgba.empty() && WritePng(path, width_, height_, rgba, error);
 }
 
 }  // namespace mv::host

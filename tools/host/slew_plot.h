@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace platform {
+class ImageContext;
+}
 
 namespace mv::host {
 
@@ -79,29 +85,46 @@ inline constexpr int kLargestPlotSide = 16384;
 // envelope with this many columns is drawn one span per pixel.
 int SlewPlotColumns(int width);
 
-// Sets up what drawing a plot needs the first time in a process (the
-// system's fonts, the glyphs, the drawing library's own: 10 to 20 ms), so
-// that a caller can have it done on another thread while the file is
-// analysed; drawing waits for it or does it itself. Any thread, any number
-// of times.
-void PrepareSlewPlot();
-// Whether that is done.
-bool SlewPlotPrepared();
+// A plot of an envelope, drawn in two goes: what does not depend on the
+// slews (the background, the time axis, the titles) at once, on a thread of
+// its own where one can be had, while the envelope is filled; the rest once
+// it is complete. The first part of the first plot of a process also sets
+// up what drawing needs the first time (the system's fonts, the glyphs, the
+// drawing library's own: 10 to 20 ms).
+//
+// The picture: left white and right red, each pixel column the largest slew
+// of the spans under it, on a slew axis that reaches the largest slew and
+// both ceilings at sampleRate, with the ceilings drawn and labelled, and a
+// time axis in m:ss, under a title that names the file if name is not empty.
+class SlewPlot {
+public:
+    // Only the envelope's length is read until picture() or write(); it
+    // must outlive the plot.
+    SlewPlot(const SlewEnvelope& envelope, double sampleRate, int width, int height,
+             std::string name = {});
+    ~SlewPlot();
+    SlewPlot(const SlewPlot&) = delete;
+    SlewPlot& operator=(const SlewPlot&) = delete;
 
-// The envelope drawn at a picture of width × height: left white and right
-// red, each pixel column the largest slew of the spans under it, on a slew
-// axis that reaches the largest slew and both ceilings at sampleRate, with
-// the ceilings drawn and labelled, and a time axis in m:ss, under a title
-// that names the file if name is not empty. Straight RGBA bytes, top row
-// first; empty, with the reason in error, for a size outside the limits
-// above or a sample rate that is not a positive number.
-std::vector<unsigned char> DrawSlewPlot(const SlewEnvelope& envelope, double sampleRate, int width,
-                                        int height, std::string& error,
-                                        const std::string& name = {});
+    // The picture of the complete envelope, once: straight RGBA bytes, top
+    // row first; empty, with the reason in error, for a size outside the
+    // limits above or a sample rate that is not a positive number.
+    std::vector<unsigned char> picture(std::string& error);
+    // The picture written to a PNG file at path; false with the reason in
+    // error when it cannot be drawn or written.
+    bool write(const std::string& path, std::string& error);
 
-// The same picture written to a PNG file at path; false with the reason in
-// error when it cannot be drawn or written.
-bool WriteSlewPlot(const std::string& path, const SlewEnvelope& envelope, double sampleRate,
-                   int width, int height, std::string& error, const std::string& name = {});
+private:
+    void drawBackground();
+
+    const SlewEnvelope& envelope_;
+    double sampleRate_;
+    int width_;
+    int height_;
+    std::string name_;
+    std::string problem_;  // why it cannot be drawn, if it cannot
+    std::unique_ptr<platform::ImageContext> image_;
+    std::future<void> background_;  // drawing image_'s first part
+};
 
 }  // namespace mv::host
