@@ -407,10 +407,13 @@ SlewPlot::~SlewPlot() {
 void SlewPlot::drawBackground() {
     auto draw = [this] {
         image_ = platform::CreateImageContext(width_, height_);
-        if (image_)
-            DrawBackground(image_->context(),
-                           AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_), width_,
-                           height_, name_, sampleRate_);
+        if (!image_) return;
+        DrawBackground(image_->context(),
+                       AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_), width_,
+                       height_, name_, sampleRate_);
+        // Its pages touched here, where a fresh block of that size for the
+        // copy would fault them in one by one after the last block.
+        rgba_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
     };
     bool drawn = false;
     std::call_once(firstDrawing, [&] {
@@ -433,7 +436,8 @@ std::vector<unsigned char> SlewPlot::picture(std::string& error) {
     }
     DrawSlews(image_->context(), AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_),
               envelope_, sampleRate_, width_);
-    return image_->rgba();
+    image_->copyRgba(rgba_.data(), static_cast<std::size_t>(width_) * 4);
+    return std::move(rgba_);
 }
 
 bool SlewPlot::write(const std::string& path, std::string& error) {

@@ -124,7 +124,8 @@ private:
     std::string name_;
     std::string problem_;  // why it cannot be drawn, if it cannot
     std::unique_ptr<platform::ImageContext> image_;
-    std::future<void> background_;  // drawing image_'s first part
+    std::vector<unsigned char> rgba_;  // the picture's bytes once drawn
+    std::future<void> background_;     // drawing image_'s first part
 };
 
 }  // namespace mv::host
