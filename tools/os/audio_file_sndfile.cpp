@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -144,6 +145,17 @@ int OutputFormat(const std::string& path, const SF_INFO& like) {
     return 0;
 }
 
+// Whether the file's samples are 16-bit little-endian integers, which
+// readPcm16 turns into floats itself: libsndfile's own reading converts
+// them a few thousand at a time, with a read call each.
+bool HoldsLittleEndianPcm16(const SF_INFO& info) {
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool littleEndian =
+        major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    return littleEndian && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+           (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_FILE;
+}
+
 }  // namespace
 
 struct AudioFileReader::Impl {
@@ -151,6 +163,25 @@ struct AudioFileReader::Impl {
     SF_INFO info{};
     long long declaredFrames = 0;
     std::string error;
+    bool pcm16 = false;
+    std::vector<unsigned char> bytes;  // the samples of readPcm16 as read
+
+    // Up to `frames` frames of 16-bit samples read as they are and scaled as
+    // libsndfile scales them (by 1/32768, which leaves every value exact).
+    template <typename T>
+    long readPcm16(T* interleaved, long frames) {
+        const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
+        bytes.resize(2 * samples);
+        const sf_count_t got =
+            sf_read_raw(file, bytes.data(), static_cast<sf_count_t>(2 * samples));
+        const size_t gotSamples = static_cast<size_t>(std::max<sf_count_t>(got, 0)) / 2;
+        constexpr T kScale = T(1) / 32768;
+        for (size_t i = 0; i < gotSamples; ++i) {
+            const auto sample = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            interleaved[i] = static_cast<T>(sample) * kScale;
+        }
+        return answer(static_cast<sf_count_t>(gotSamples) / info.channels);
+    }
 
     // The frames a read gave. A decoder stops at a damaged or cut frame with
     // the frames before it in hand (FLAC's "lost sync" at a file's cut end):
@@ -175,6 +206,7 @@ AudioFileReader::AudioFileReader(const std::string& path) : impl_(std::make_uniq
         return;
     }
     impl_->declaredFrames = DeclaredFrames(impl_->file, impl_->info);
+    impl_->pcm16 = HoldsLittleEndianPcm16(impl_->info);
 }
 
 AudioFileReader::~AudioFileReader() {
@@ -207,11 +239,13 @@ std::string AudioFileReader::formatName() const {
 
 long AudioFileReader::read(float* interleaved, long frames) {
     if (!impl_->error.empty()) return -1;
+    if (impl_->pcm16) return impl_->readPcm16(interleaved, frames);
     return impl_->answer(sf_readf_float(impl_->file, interleaved, frames));
 }
 
 long AudioFileReader::read(double* interleaved, long frames) {
     if (!impl_->error.empty()) return -1;
+    if (impl_->pcm16) return impl_->readPcm16(interleaved, frames);
     return impl_->answer(sf_readf_double(impl_->file, interleaved, frames));
 }
 
