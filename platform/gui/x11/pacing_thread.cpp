@@ -177,8 +177,10 @@ private:
         const int timeoutMs = exiting ? -1 : watchWindows();
         held.unlock();
         poll(waits.data(), waits.size(), timeoutMs);
-        std::uint64_t count = 0;
-        [[maybe_unused]] ssize_t read = ::read(wakeUp, &count, sizeof count);
+        if (waits[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] ssize_t read = ::read(wakeUp, &count, sizeof count);
+        }
         held.lock();
         for (std::size_t i = 0; i < watched.size(); ++i) {
             auto paced = find(watched[i]);
