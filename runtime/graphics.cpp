@@ -1,8 +1,10 @@
 #include "runtime/graphics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include "gfx/draw_bridge.h"
 #include "gfx/image_bridge.h"
@@ -27,7 +29,17 @@ double CRunelGraphics::DrawString(double key) {
 double CRunelGraphics::DrawNumber(double value, double decimals) {
     // Text beyond 255 characters is cut there.
     char text[256];
-    std::snprintf(text, sizeof text, "%.*f", ToInt(decimals), value);
+    const std::int32_t precision = ToInt(decimals);
+    // A whole number needs no decimal point, the one thing the locale would
+    // change: written without printf, which costs more than drawing it.
+    std::to_chars_result whole{};
+    if (precision == 0 && std::isfinite(value) &&
+        (whole = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 0))
+                .ec == std::errc{}) {
+        *whole.ptr = '\0';
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", precision, value);
+    }
     DrawText(text);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -210,11 +211,23 @@ TEST_F(Drawing, NumbersAreFormattedAndBounded) {
     EXPECT_EQ(context.calls[1].find("text '20260721.000000' "), 0u);
     EXPECT_EQ(context.calls[2].find("text 'nan' "), 0u);
 
-    context.calls.clear();
-    effect().PenX = 0;
-    effect().DrawNumber(1.7976931348623157e308, 400);  // 309 digits and 400 decimals
-    ASSERT_EQ(context.calls.size(), 1u);
-    EXPECT_EQ(effect().PenX, 7.0 * 255);  // the first 255 characters are drawn
+    // Whole numbers as printf rounds them: the nearest, ties to even.
+    const std::pair<double, const char*> wholes[] = {
+        {2.5, "2"}, {3.5, "4"}, {-0.4, "-0"}, {0.5000001, "1"}, {1e21, "1000000000000000000000"}};
+    for (const auto& [value, text] : wholes) {
+        context.calls.clear();
+        effect().DrawNumber(value, 0);
+        ASSERT_EQ(context.calls.size(), 1u);
+        EXPECT_EQ(context.calls[0].find("text '" + std::string(text) + "' "), 0u) << value;
+    }
+
+    for (double decimals : {400.0, 0.0}) {  // 309 digits and 400 decimals, or none
+        context.calls.clear();
+        effect().PenX = 0;
+        effect().DrawNumber(1.7976931348623157e308, decimals);
+        ASSERT_EQ(context.calls.size(), 1u);
+        EXPECT_EQ(effect().PenX, 7.0 * 255);  // the first 255 characters are drawn
+    }
 }
 
 TEST_F(Drawing, RectanglesLinesAndThePen) {
