@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tools/os/file_system.h"
@@ -50,6 +52,23 @@ bool IsWritableFolder(const std::string& folder) {
            access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+namespace {
+
+// Closes a file on a thread of its own, or here if none can be had. The
+// file a rename replaces is kept open across the rename for this: its
+// blocks are freed when the last reference to it goes, and on a file
+// system mounted with discard that waits for the disk to trim them (0.3
+// to 0.5 ms for a plot's 75 kB, most of the rename's time).
+void CloseElsewhere(int fd) {
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
     std::string name = path + ".partial-XXXXXX";
     const int fd = mkstemp(name.data());
@@ -68,11 +87,14 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
         done += static_cast<size_t>(wrote);
     }
     const bool complete = done == bytes.size();
+    const int replaced = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (::close(fd) != 0 || !complete || std::rename(name.c_str(), path.c_str()) != 0) {
         error = std::strerror(errno);
         std::remove(name.c_str());
+        if (replaced >= 0) ::close(replaced);
         return false;
     }
+    if (replaced >= 0) CloseElsewhere(replaced);
     return true;
 }
 
