@@ -7,10 +7,13 @@ runs HOST PLUGIN (through WRAPPER, e.g. the wine runner, when given) in
 FOLDER on WAV files made here with a known answer.
 """
 import csv
+import errno
 import io
 import json
 import math
 import os
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -152,6 +155,26 @@ class Batch(unittest.TestCase):
         self.assertEqual([r["file"] for r in records], [n for n in names for _ in (0, 1)])
         self.assertEqual([r["frames"] for r in records[::2]],
                          [length * RATE // 2 for length in lengths])
+
+
+class ReportFile(unittest.TestCase):
+    @unittest.skipIf(WRAPPER, "a limit of the Linux process")
+    def test_a_failed_write_names_its_own_reason(self):
+        write_float_wav("limited.wav", [(0.1, 0.0)] * 100, 2)
+
+        def limit_written_files():
+            # Writes past 64 bytes fail with EFBIG instead of ending the process.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (64, resource.RLIM_INFINITY))
+
+        result = subprocess.run([HOST, PLUGIN, "limited.wav", "--report", "json",
+                                 "--report-file", "limited.json"], cwd=FOLDER,
+                                preexec_fn=limit_written_files, capture_output=True, timeout=300)
+        err = result.stderr.decode("utf-8")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("limited.json: cannot write: " + os.strerror(errno.EFBIG), err)
+        self.assertEqual([name for name in os.listdir(FOLDER) if name.startswith("limited.json")],
+                         [])
 
 
 if __name__ == "__main__":

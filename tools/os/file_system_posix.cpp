@@ -67,6 +67,20 @@ void CloseElsewhere(int fd) {
     }
 }
 
+// Renames from over to, the file it replaces (if any) closed elsewhere;
+// false with errno set by the rename when it fails.
+bool RenameOver(const std::string& from, const std::string& to) {
+    const int replaced = ::open(to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const int renameError = errno;
+        if (replaced >= 0) ::close(replaced);
+        errno = renameError;
+        return false;
+    }
+    if (replaced >= 0) CloseElsewhere(replaced);
+    return true;
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
@@ -87,14 +101,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
         done += static_cast<size_t>(wrote);
     }
     const bool complete = done == bytes.size();
-    const int replaced = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (::close(fd) != 0 || !complete || std::rename(name.c_str(), path.c_str()) != 0) {
+    if (::close(fd) != 0 || !complete || !RenameOver(name, path)) {
         error = std::strerror(errno);
         std::remove(name.c_str());
-        if (replaced >= 0) ::close(replaced);
         return false;
     }
-    if (replaced >= 0) CloseElsewhere(replaced);
     return true;
 }
 
