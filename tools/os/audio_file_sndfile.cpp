@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -164,23 +163,19 @@ struct AudioFileReader::Impl {
     long long declaredFrames = 0;
     std::string error;
     bool pcm16 = false;
-    std::vector<unsigned char> bytes;  // the samples of readPcm16 as read
+    std::vector<short> shorts;  // the samples of readPcm16 as read
 
     // Up to `frames` frames of 16-bit samples read as they are and scaled as
     // libsndfile scales them (by 1/32768, which leaves every value exact).
     template <typename T>
     long readPcm16(T* interleaved, long frames) {
-        const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
-        bytes.resize(2 * samples);
-        const sf_count_t got =
-            sf_read_raw(file, bytes.data(), static_cast<sf_count_t>(2 * samples));
-        const size_t gotSamples = static_cast<size_t>(std::max<sf_count_t>(got, 0)) / 2;
+        shorts.resize(static_cast<size_t>(frames) * static_cast<size_t>(info.channels));
+        const sf_count_t got = sf_readf_short(file, shorts.data(), frames);
+        const size_t samples =
+            static_cast<size_t>(std::max<sf_count_t>(got, 0)) * static_cast<size_t>(info.channels);
         constexpr T kScale = T(1) / 32768;
-        for (size_t i = 0; i < gotSamples; ++i) {
-            const auto sample = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-            interleaved[i] = static_cast<T>(sample) * kScale;
-        }
-        return answer(static_cast<sf_count_t>(gotSamples) / info.channels);
+        for (size_t i = 0; i < samples; ++i) interleaved[i] = static_cast<T>(shorts[i]) * kScale;
+        return answer(got);
     }
 
     // The frames a read gave. A decoder stops at a damaged or cut frame with
