@@ -8,7 +8,7 @@
 //   for an album of 16 tracks of 2:50 to 6:00;
 // - one file with --plot against the same file measured only, in the same
 //   iteration: the median of the iterations' ratios, which a burst of load
-//   on a shared machine moves little;
+//   on a shared machine moves little, and of the time the plot adds;
 // - the most heap the analysis of a 240 s file takes against that of a 60 s
 //   file: what a file's run keeps should not grow with its length.
 #include <benchmark/benchmark.h>
@@ -124,7 +124,7 @@ void PlotAgainstMeasureOnly(benchmark::State& state) {
     mv::host::FileJob plotting = plain;
     plotting.plot = (std::filesystem::temp_directory_path() / "mvhost-bench-plot.png").string();
     const mv::host::AnalysisOptions options;
-    std::vector<double> ratios;
+    std::vector<double> ratios, added;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         const mv::host::FileAnalysis measured =
@@ -135,10 +135,14 @@ void PlotAgainstMeasureOnly(benchmark::State& state) {
         const Clock::time_point end = Clock::now();
         state.SetIterationTime(Seconds(end - afterPlain));
         ratios.push_back(Seconds(end - afterPlain) / Seconds(afterPlain - start));
+        added.push_back(Seconds((end - afterPlain) - (afterPlain - start)));
         if (measured.exitCode != 0 || plotted.exitCode != 0)
             state.SkipWithError((measured.error + plotted.error).c_str());
     }
     state.counters["ratio"] = mv::bench::Median(ratios);
+    // What the plot adds in seconds: the ratio moves with the speed of the
+    // measuring alone as well.
+    state.counters["added_seconds"] = mv::bench::Median(added);
 }
 BENCHMARK(PlotAgainstMeasureOnly)
     ->Arg(60)
