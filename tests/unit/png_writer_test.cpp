@@ -113,8 +113,13 @@ TEST(PngWriter, EveryPixelReadsBackAsWritten) {
                 std::string error;
                 ASSERT_TRUE(host::WritePng(path, size.width, size.height, rgba, error)) << error;
                 EXPECT_EQ(ReadWithStb(path, size.width, size.height), rgba);
+                // Translucent pixels come back premultiplied, rounded as the
+                // decoder rounds; stb_image checks no checksum, so the
+                // system's decoder still has to read the whole picture.
                 if (alphas == Alphas::kOpaque) {
                     EXPECT_EQ(ReadWithSystem(path), rgba);
+                } else {
+                    EXPECT_EQ(ReadWithSystem(path).size(), rgba.size());
                 }
             }
     }
