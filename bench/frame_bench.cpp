@@ -19,7 +19,13 @@
 //                      starts Xvfb)
 //   X11WindowFrameAtPace  (Linux) the same at 30 frames a second, as the
 //                      open editor paints, against the baseline drawn
-//                      right after each
+//                      right after each (no audio between the frames: the
+//                      traces stand still, only the logo block changes)
+//   WholeFramesAtPace  (Linux) frames of the view into a kept back buffer at
+//                      30 frames a second with 1/30 s of music before each,
+//                      each drawn whole
+//   RetainedFramesAtPace  (Linux) the same, each drawn only where it differs
+//                      from the last, as the X11 window draws them
 //   Win32WindowFrame   (Windows) a whole frame of the editor open in a window
 //                      of ours: the idle that asks for it and the message
 //                      loop, whose timer turn paints it
@@ -30,6 +36,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,6 +52,7 @@
 
 #include "editor/vest_editor.h"
 #include "platform/gui/cairo/cairo_draw_context.h"
+#include "platform/gui/cairo/retained_frame.h"
 #include "platform/gui/frame.h"
 #include "plugin/instance.h"
 #include "shell/cvest.h"
@@ -263,6 +271,71 @@ void X11WindowFrame(benchmark::State& state) {
 void X11WindowFrameAtPace(benchmark::State& state) {
     X11WindowFrames(state, WaitForTheNextFrame);
 }
+
+// The view as a window's client: the frame's black, then the view.
+class ViewClient : public platform::WindowClient {
+public:
+    explicit ViewClient(CVeSTView& view) : view(view) {}
+    void paint(CDrawContext& context, const CRect& area) override {
+        context.setFillColor(kBlackCColor);
+        context.drawRect(area, kDrawFilled);
+        view.draw(&context);
+    }
+    platform::TimerTurn timerTurn() override { return {}; }
+    CMouseEventResult mouseDown(CPoint, std::int32_t) override { return kMouseEventHandled; }
+    void mouseUp(CPoint, std::int32_t) override {}
+    void mouseMoved(CPoint, std::int32_t) override {}
+
+private:
+    CVeSTView& view;
+};
+
+// Frames of the view into a kept back buffer as the open editor paints
+// them: a 1/30 s of music played before each, so that the traces move, and
+// a frame due every 1000 / 30 ms; paint(client, backBuffer) draws one.
+template <typename Paint>
+void FramesFollowingTheMusic(benchmark::State& state, Paint paint) {
+    InProcessPlugin& plugin = ThePlugin();
+    CRect size{0, 0, kSize, kSize};
+    CVeSTView view(size, plugin.effect());
+    ViewClient client(view);
+    cairo_surface_t* backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    mv::host::MusicalSignal signal(44100);
+    constexpr int kFrameBlock = 1470;  // 1/30 s at 44.1 kHz
+    mv::host::ChannelBuffers<float> in(2, kFrameBlock), out(2, kFrameBlock);
+    BaselineFrame baseline;
+    AgainstBaseline(
+        state,
+        [&] {
+            for (int i = 0; i < kFrameBlock; ++i) signal.next(in.channel(0)[i], in.channel(1)[i]);
+            plugin.host.processFloat(in.data(), out.data(), kFrameBlock);
+            WaitForTheNextFrame();
+        },
+        [&] {
+            paint(client, backBuffer);
+            cairo_surface_flush(backBuffer);
+        },
+        [&] { baseline.draw(plugin.traces); });
+    cairo_surface_destroy(backBuffer);
+}
+
+// Each frame drawn whole, as the window drew them before it kept the last.
+void WholeFramesAtPace(benchmark::State& state) {
+    FramesFollowingTheMusic(state, [](ViewClient& client, cairo_surface_t* backBuffer) {
+        platform::CairoDrawContext context(backBuffer);
+        client.paint(context, CRect{0, 0, kSize, kSize});
+    });
+}
+
+// Each frame drawn only where it differs from the last, as the X11 window
+// draws them (platform::RetainedFrame).
+void RetainedFramesAtPace(benchmark::State& state) {
+    std::unique_ptr<platform::RetainedFrame> retained;
+    FramesFollowingTheMusic(state, [&](ViewClient& client, cairo_surface_t* backBuffer) {
+        if (!retained) retained = std::make_unique<platform::RetainedFrame>(backBuffer);
+        retained->paint(client, platform::PixelBox{0, 0, kSize, kSize});
+    });
+}
 #endif
 
 BENCHMARK(RenderRequest)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -274,6 +347,9 @@ BENCHMARK(Win32WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 BENCHMARK(BackBufferPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(X11WindowFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(X11WindowFrameAtPace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+// After the cases above: these play music on into the plug-in.
+BENCHMARK(WholeFramesAtPace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(RetainedFramesAtPace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 #endif
 
 }  // namespace

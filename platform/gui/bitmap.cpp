@@ -1,5 +1,6 @@
 #include "platform/gui/bitmap.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +11,24 @@
 #include "platform/os/mutex.h"
 
 namespace {
+
+platform::PixelBox InkBoxOf(const PixelImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) {
+        return platform::PixelBox{};
+    }
+    platform::PixelBox ink{image.width, image.height, 0, 0};
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x] != 0) {
+                ink = platform::PixelBox{std::min(ink.left, x), std::min(ink.top, y),
+                                         std::max(ink.right, x + 1), y + 1};
+            }
+        }
+    }
+    return ink.isEmpty() ? platform::PixelBox{} : ink;
+}
 
 PixelImage FromResource(bool found, const void* data, std::size_t size) {
     PixelImage image;
@@ -66,14 +85,18 @@ std::shared_ptr<const PixelImage> ResourceByName(const char* name) {
 
 }  // namespace
 
-CBitmap::CBitmap(std::int32_t resourceId) : image(ResourceById(resourceId)) {}
+CBitmap::CBitmap(std::int32_t resourceId) : CBitmap(ResourceById(resourceId)) {}
 
-CBitmap::CBitmap(const char* resourceName) : image(ResourceByName(resourceName)) {}
+CBitmap::CBitmap(const char* resourceName) : CBitmap(ResourceByName(resourceName)) {}
 
 CBitmap::CBitmap(PixelImage decoded)
-    : image(std::make_shared<const PixelImage>(std::move(decoded))) {}
+    : CBitmap(std::make_shared<const PixelImage>(std::move(decoded))) {}
 
-CBitmap::CBitmap(std::shared_ptr<const PixelImage> shared) : image(std::move(shared)) {}
+CBitmap::CBitmap(std::shared_ptr<const PixelImage> shared)
+    : image(std::move(shared)), ink(InkBoxOf(*image)) {}
+
+CBitmap::CBitmap(std::shared_ptr<const PixelImage> shared, const platform::PixelBox& ink)
+    : image(std::move(shared)), ink(ink) {}
 
 CBitmap* CBitmap::fromFile(const std::string& path) {
     PixelImage decoded;

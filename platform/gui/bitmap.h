@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/draw_context.h"
+#include "platform/gui/pixel_blend.h"
 #include "platform/gui/pixel_image.h"
 #include "platform/gui/reference_counted.h"
 
@@ -19,6 +20,10 @@ public:
     explicit CBitmap(std::int32_t resourceId);
     explicit CBitmap(const char* resourceName);
     explicit CBitmap(PixelImage image);
+    // A bitmap of pixels shared with others, and of them again where their
+    // ink box is known.
+    explicit CBitmap(std::shared_ptr<const PixelImage> shared);
+    CBitmap(std::shared_ptr<const PixelImage> shared, const platform::PixelBox& ink);
 
     // A bitmap read from an image file, or null when it cannot be read.
     static CBitmap* fromFile(const std::string& path);
@@ -27,6 +32,10 @@ public:
     double getHeight() const { return image->height; }
     bool isLoaded() const { return image->width > 0 && image->height > 0; }
     const PixelImage& pixels() const { return *image; }
+    const std::shared_ptr<const PixelImage>& sharedPixels() const { return image; }
+    // The smallest box of the pixels that holds every one that is not
+    // transparent: what drawing the bitmap can change.
+    const platform::PixelBox& inkBox() const { return ink; }
 
     void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = {});
     void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
@@ -40,9 +49,8 @@ public:
     bool getNoAlpha() const { return noAlpha; }
 
 private:
-    explicit CBitmap(std::shared_ptr<const PixelImage> shared);
-
     std::shared_ptr<const PixelImage> image;
+    platform::PixelBox ink;
     CColor transparentColor{0, 0, 0, 0};
     bool noAlpha = false;
 };

@@ -65,6 +65,13 @@ bool ClipSegment(const CRect& box, CPoint& a, CPoint& b) {
 
 }  // namespace
 
+bool DrawingState::operator==(const DrawingState& other) const {
+    return drawMode == other.drawMode && frameColor == other.frameColor &&
+           fillColor == other.fillColor && fontColor == other.fontColor &&
+           lineWidth == other.lineWidth && fontSize == other.fontSize &&
+           fontStyle == other.fontStyle && fontName == other.fontName;
+}
+
 CDrawContext::CDrawContext() = default;
 CDrawContext::~CDrawContext() = default;
 
@@ -72,9 +79,9 @@ void CDrawContext::setFont(CFontDesc* font, double size, std::int32_t style) {
     if (!font) {
         return;
     }
-    fontName = font->getName();
-    fontSize = size > 0 ? size : font->getSize();
-    fontStyle = style >= 0 ? style : font->getStyle();
+    drawState.fontName = font->getName();
+    drawState.fontSize = size > 0 ? size : font->getSize();
+    drawState.fontStyle = style >= 0 ? style : font->getStyle();
 }
 
 void CDrawContext::setSurfaceSize(double width, double height) {

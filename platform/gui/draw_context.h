@@ -17,6 +17,24 @@
 #include "platform/gui/geometry.h"
 
 class CBitmap;
+namespace platform {
+class DisplayList;
+}
+
+// What a context draws with: the colours, draw mode, line width and font.
+struct DrawingState {
+    std::int32_t drawMode = kCopyMode;
+    CColor frameColor = kWhiteCColor;
+    CColor fillColor = kBlackCColor;
+    CColor fontColor = kWhiteCColor;
+    double lineWidth = 1;
+    std::string fontName = "Arial";
+    double fontSize = 12;
+    std::int32_t fontStyle = kNormalFace;
+
+    bool operator==(const DrawingState& other) const;
+    bool operator!=(const DrawingState& other) const { return !(*this == other); }
+};
 
 class CDrawContext {
 public:
@@ -25,23 +43,25 @@ public:
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
 
-    void setDrawMode(std::int32_t mode) { drawMode = mode; }
-    std::int32_t getDrawMode() const { return drawMode; }
-    void setFrameColor(CColor color) { frameColor = color; }
-    CColor getFrameColor() const { return frameColor; }
-    void setFillColor(CColor color) { fillColor = color; }
-    CColor getFillColor() const { return fillColor; }
-    void setFontColor(CColor color) { fontColor = color; }
-    CColor getFontColor() const { return fontColor; }
-    void setLineWidth(double width) { lineWidth = width; }
-    double getLineWidth() const { return lineWidth; }
+    void setDrawMode(std::int32_t mode) { drawState.drawMode = mode; }
+    std::int32_t getDrawMode() const { return drawState.drawMode; }
+    void setFrameColor(CColor color) { drawState.frameColor = color; }
+    CColor getFrameColor() const { return drawState.frameColor; }
+    void setFillColor(CColor color) { drawState.fillColor = color; }
+    CColor getFillColor() const { return drawState.fillColor; }
+    void setFontColor(CColor color) { drawState.fontColor = color; }
+    CColor getFontColor() const { return drawState.fontColor; }
+    void setLineWidth(double width) { drawState.lineWidth = width; }
+    double getLineWidth() const { return drawState.lineWidth; }
+    const DrawingState& getState() const { return drawState; }
+    void setState(const DrawingState& state) { drawState = state; }
 
     // Selects a font: its face, with the size (pixels) and style bits given
     // here, or the font's own where size is 0 or less and style is -1.
     void setFont(CFontDesc* font, double size = 0, std::int32_t style = -1);
-    const std::string& getFontName() const { return fontName; }
-    double getFontSize() const { return fontSize; }
-    std::int32_t getFontStyle() const { return fontStyle; }
+    const std::string& getFontName() const { return drawState.fontName; }
+    double getFontSize() const { return drawState.fontSize; }
+    std::int32_t getFontStyle() const { return drawState.fontStyle; }
 
     // Width in pixels of a UTF-8 text in the current font.
     virtual double getStringWidth(const char* text) = 0;
@@ -70,6 +90,9 @@ public:
                             std::uint8_t alpha) = 0;
 
 protected:
+    // A list replays what a context handed down, as it was handed down.
+    friend class platform::DisplayList;
+
     // The size of the pixels the back end draws into; until it is set, only
     // coordinates that are no numbers or infinite are kept from it.
     void setSurfaceSize(double width, double height);
@@ -84,17 +107,10 @@ protected:
                             bool antialias) = 0;
     virtual void textAtPoint(const char* text, const CPoint& point, bool antialias) = 0;
 
-    bool antialiased() const { return drawMode == kAntialias; }
+    bool antialiased() const { return drawState.drawMode == kAntialias; }
 
 private:
-    std::int32_t drawMode = kCopyMode;
-    CColor frameColor = kWhiteCColor;
-    CColor fillColor = kBlackCColor;
-    CColor fontColor = kWhiteCColor;
-    double lineWidth = 1;
-    std::string fontName = "Arial";
-    double fontSize = 12;
-    std::int32_t fontStyle = kNormalFace;
+    DrawingState drawState;
     CPoint pen;
     static constexpr double kUnbounded = 1e12;
     CRect reach{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};

@@ -1,7 +1,8 @@
 // The draw context's own antialiased one-pixel lines against cairo's stroke
 // of the same line in the same state (width 1, square caps, antialiasing,
 // colour, OVER, clip): every channel of every pixel within 10 levels, over
-// many frames of the meter's traces and over lines that test the edges.
+// many frames of the meter's traces and over lines that test the edges; and
+// a line cut by a clip against the same line whole.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -255,6 +256,32 @@ TEST(ThinLines, MatchCairoAtAnyAngle) {
             << from.x << "," << from.y << " to " << to.x << "," << to.y << " alpha "
             << int{color.alpha};
     }
+}
+
+// A clip leaves each pixel inside it as the whole line lays it, to the last
+// bit, wherever it cuts the line: a window redraws what changed cut into
+// boxes over the pixels of the frame before.
+TEST(ThinLines, CutByAClipLayThePixelsOfTheWholeLine) {
+    std::srand(13);
+    auto coordinate = [] { return std::rand() % 400000 / 1000.0; };
+    std::vector<Segment> lines;
+    for (int n = 0; n < 400; ++n) {
+        lines.push_back({{coordinate(), coordinate()},
+                         {coordinate(), coordinate()},
+                         CColor{255, 255, 255, static_cast<std::uint8_t>(20 + n % 100)}});
+    }
+    Surface whole(kSize, kSize), cut(kSize, kSize);
+    whole.fillBackground();
+    cut.fillBackground();
+    whole.drawOwn(lines, nullptr);
+    constexpr double kBox = 37;
+    for (double top = 0; top < kSize; top += kBox) {
+        for (double left = 0; left < kSize; left += kBox) {
+            const CRect box{left, top, left + kBox, top + kBox};
+            cut.drawOwn(lines, &box);
+        }
+    }
+    EXPECT_EQ(cut.largestDifference(whole), 0);
 }
 
 // A text's clip ends with the text: the lines drawn after it are whole.

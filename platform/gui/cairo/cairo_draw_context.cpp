@@ -166,6 +166,15 @@ void CairoDrawContext::clipTo(const CRect& area) {
     pixelClip = WholePixelsWithin(clip, SurfacePixels(surface));
 }
 
+void CairoDrawContext::clipToOnly(const CRect& area) {
+    if (cairoContext) {
+        cairo_reset_clip(cairoContext);
+    }
+    const PixelBox whole = SurfacePixels(surface);
+    clip = CRect{0, 0, static_cast<double>(whole.right), static_cast<double>(whole.bottom)};
+    clipTo(area);
+}
+
 double CairoDrawContext::strokeWidth() const {
     return getLineWidth() > 0 ? getLineWidth() : 1.0;
 }
@@ -355,7 +364,7 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
     const PixelImage& image = bitmap.pixels();
     if (image.width <= 0 || image.height <= 0 || destination.isEmpty() ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height ||
-        drawWholePixelImage(image, destination, offset, alpha)) {
+        drawWholePixelImage(bitmap, destination, offset, alpha)) {
         return;
     }
     cairo_t* cr = cairo();
@@ -378,9 +387,12 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destinatio
 }
 
 // Nearest-pixel painting of an image whose pixels land on whole pixels
-// takes each destination pixel's one source pixel, at the paint's alpha.
-bool CairoDrawContext::drawWholePixelImage(const PixelImage& image, const CRect& destination,
+// takes each destination pixel's one source pixel, at the paint's alpha;
+// a transparent one leaves the pixel as it is, so only the ink box is laid.
+bool CairoDrawContext::drawWholePixelImage(const CBitmap& bitmap, const CRect& destination,
                                            const CPoint& offset, std::uint8_t alpha) {
+    const PixelImage& image = bitmap.pixels();
+    const PixelBox& ink = bitmap.inkBox();
     // Far enough to cover every surface, near enough to add without loss.
     constexpr double kFar = 1 << 30;
     auto whole = [](double value) { return std::floor(value) == value && std::fabs(value) < kFar; };
@@ -392,11 +404,11 @@ bool CairoDrawContext::drawWholePixelImage(const PixelImage& image, const CRect&
     // Where the image's first pixel lands.
     const double left = destination.left - offset.x;
     const double top = destination.top - offset.y;
-    const PixelBox box =
-        PixelsNear(CRect{std::max(destination.left, left), std::max(destination.top, top),
-                         std::min(destination.right, left + image.width),
-                         std::min(destination.bottom, top + image.height)},
-                   0, *pixelClip);
+    const PixelBox box = PixelsNear(
+        CRect{std::max(destination.left, left + ink.left), std::max(destination.top, top + ink.top),
+              std::min(destination.right, left + ink.right),
+              std::min(destination.bottom, top + ink.bottom)},
+        0, *pixelClip);
     if (box.isEmpty()) {
         return true;
     }

@@ -25,6 +25,14 @@ public:
 
     // Limits all further drawing to an area.
     void clipTo(const CRect& area);
+    // Limits all further drawing to an area of the surface, in place of any
+    // limit before.
+    void clipToOnly(const CRect& area);
+
+    // Whether cairo drew anything so far (rather than the context itself,
+    // straight into the pixels). What cairo draws cut by a clip may differ
+    // at the clip's edges from what it draws whole.
+    bool cairoDrewAny() const { return cairoContext != nullptr; }
 
     double getStringWidth(const char* text) override;
     CColor getPoint(const CPoint& point) override;
@@ -62,8 +70,8 @@ private:
     bool fillWholePixels(const CRect& rect);
     // Lays an image placed on whole pixels straight over the pixels, as
     // cairo paints it; false where only cairo can.
-    bool drawWholePixelImage(const PixelImage& image, const CRect& destination,
-                             const CPoint& offset, std::uint8_t alpha);
+    bool drawWholePixelImage(const CBitmap& bitmap, const CRect& destination, const CPoint& offset,
+                             std::uint8_t alpha);
     // Fills and/or strokes the current path as the style asks.
     void finishShape(std::int32_t style);
     // The current font, antialiased or not.

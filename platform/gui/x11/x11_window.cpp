@@ -6,7 +6,8 @@
 // parent gone, the server gone) ends the window's drawing quietly.
 //
 // The host runs no event loop for it, so idle() reads its events; each paint
-// draws into a cairo image surface (the back buffer) and copies the painted
+// draws into a cairo image surface (the back buffer), a whole frame only
+// where it differs from the last one (RetainedFrame), and copies the painted
 // area to the window: through memory shared with the X server where it can
 // reach ours (MIT-SHM), otherwise through the connection, or through cairo
 // where the visual does not take the back buffer's pixels as they are. A
@@ -31,7 +32,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/gui/cairo/cairo_draw_context.h"
+#include "platform/gui/cairo/retained_frame.h"
 #include "platform/gui/platform_window.h"
 #include "platform/gui/x11/pacing_thread.h"
 
@@ -239,6 +240,7 @@ public:
               static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) *
                   static_cast<std::size_t>(height))),
           backBuffer(BackBuffer(*shared, width, height)),
+          retained(backBuffer),
           dirty{0, 0, static_cast<double>(width), static_cast<double>(height)} {
         if (TakesImageWords(x, *facts.visual, depth)) {
             // The usual case. It also keeps clear of cairo's own shared
@@ -454,11 +456,9 @@ private:
                    std::ceil(dirty.bottom)};
         dirty = CRect{};
         awaitTheLastCopy();
-        {
-            CairoDrawContext context(backBuffer);
-            context.clipTo(area);
-            client.paint(context, area);
-        }
+        retained.paint(client,
+                       PixelBox{static_cast<int>(area.left), static_cast<int>(area.top),
+                                static_cast<int>(area.right), static_cast<int>(area.bottom)});
         cairo_surface_flush(backBuffer);
         show(area);
     }
@@ -549,6 +549,7 @@ private:
     WindowClient& client;
     std::unique_ptr<SharedPixels> shared;  // before the back buffer, which may live in it
     cairo_surface_t* backBuffer;
+    RetainedFrame retained;                    // draws into the back buffer
     xcb_gcontext_t gc = 0;                     // with the back buffer's words as they are
     cairo_surface_t* windowSurface = nullptr;  // otherwise: cairo converts them
     std::size_t requestBytes = 0;              // the largest request the server takes
