@@ -318,10 +318,12 @@ private:
     int connection() const override { return watched; }
     // While hidden (or no longer drawing) the turns come seldom: the map
     // that shows the window again wakes the pacing thread through the
-    // connection, unless the host's idle read it first.
+    // connection.
     TimerTurn turn() override {
         constexpr int kHiddenTurnMs = 500;
+        inPacedTurn = true;
         TimerTurn turn = client.timerTurn();
+        inPacedTurn = false;
         if (turn.ran && !viewable) {
             turn.nextInMs = std::max(turn.nextInMs, kHiddenTurnMs);
         }
@@ -329,10 +331,17 @@ private:
     }
 
     // Every event that has come, and the window's mapping looked at again
-    // after any that may have changed it.
+    // after any that may have changed it. While the window is paced, the
+    // pacing thread reads the connection, which it wakes for, and the host's
+    // idle takes only what that left read.
     void handleEvents() {
+        // In a turn, without reading paced, which the thread that starts
+        // the pacing writes once the turns have begun. (The host's idle may
+        // see a turn that waits for the lock it holds, and then reads.)
+        const bool reads = inPacedTurn || !paced;
         while (drawing) {
-            while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(x)}) {
+            while (Reply<xcb_generic_event_t> event{reads ? xcb_poll_for_event(x)
+                                                          : xcb_poll_for_queued_event(x)}) {
                 dispatch(*event);
             }
             if (xcb_connection_has_error(x) || xcb_connection_has_error(copier)) {
@@ -564,6 +573,7 @@ private:
     // once drawing has ended.
     std::atomic<int> watched{xcb_get_file_descriptor(x)};
     bool paced = false;  // given turns by the pacing thread
+    std::atomic<bool> inPacedTurn{false};
 };
 
 // The id a host passes for its window, when it can be one.
