@@ -780,6 +780,8 @@ TEST(FileThroughPluginInterrupt, RemovesThePartialFile) {
                               "interrupted/out.wav",
                               "--render",
                               "interrupted/out.png",
+                              "--plot",
+                              "interrupted/plot.png",
                               "--block",
                               "64",
                               nullptr};

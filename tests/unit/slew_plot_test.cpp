@@ -242,7 +242,7 @@ TEST(SlewPlot, WritesAPngOfTheSizeAskedFor) {
     for (const auto& [width, height] :
          {std::pair{host::kDefaultPlotWidth, host::kDefaultPlotHeight}, std::pair{800, 300}}) {
         std::string error;
-        ASSERT_TRUE(host::SlewPlot(envelope, 44100, width, height).write(path.string(), error))
+        ASSERT_TRUE(host::SlewPlot(envelope, 44100, width, height, path.string()).write(error))
             << error;
         const std::vector<unsigned char> png = ReadBytes(path);
         ASSERT_GE(png.size(), 24u);
@@ -266,14 +266,20 @@ TEST(SlewPlot, RefusesWhatItCannotDrawOrWriteAndWritesNothing) {
           Case{48000, 399, 400}, Case{48000, 1200, 199}, Case{48000, 1200, 16385}}) {
         std::string error;
         EXPECT_FALSE(
-            host::SlewPlot(envelope, c.rate, c.width, c.height).write(path.string(), error));
+            host::SlewPlot(envelope, c.rate, c.width, c.height, path.string()).write(error));
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     std::string error;
     const std::filesystem::path noFolder = path.parent_path() / "no-such-folder" / "plot.png";
-    EXPECT_FALSE(host::SlewPlot(envelope, 48000, 1200, 400).write(noFolder.string(), error));
+    EXPECT_FALSE(host::SlewPlot(envelope, 48000, 1200, 400, noFolder.string()).write(error));
     EXPECT_FALSE(error.empty());
+    // A plot given up before it was written (a run that failed) takes its
+    // temporary file away.
+    { host::SlewPlot abandoned(envelope, 48000, 1200, 400, path.string()); }
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("slew_plot_no.png", 0), 0u)
+            << entry.path();
 }
 
 }  // namespace

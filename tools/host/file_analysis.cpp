@@ -331,7 +331,7 @@ bool WritePicture(TestHost& host, const Player& player, FileAnalysis& result) {
 
 bool WritePlot(SlewPlot& plot, FileAnalysis& result) {
     std::string error;
-    if (plot.write(result.job.plot, error)) return true;
+    if (plot.write(error)) return true;
     result.exitCode = kBadInputExit;
     result.error = result.job.plot + ": cannot write: " + error;
     return false;
@@ -358,7 +358,7 @@ void Run(TestHost& host, AudioFileReader& input, const AnalysisOptions& options,
         envelope = std::make_unique<SlewEnvelope>(std::max(input.frames(), 1LL),
                                                   SlewPlotColumns(options.plotWidth));
         plot = std::make_unique<SlewPlot>(*envelope, input.sampleRate(), options.plotWidth,
-                                          options.plotHeight, NameOf(job.input));
+                                          options.plotHeight, job.plot, NameOf(job.input));
     }
     std::unique_ptr<AudioFileWriter> output;
     if (!job.output.empty()) {

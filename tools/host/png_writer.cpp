@@ -299,13 +299,10 @@ std::string Coded(int width, int height, const std::vector<unsigned char>& rgba,
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height,
-              const std::vector<unsigned char>& rgba, std::string& error) {
+std::string PngBytes(int width, int height, const std::vector<unsigned char>& rgba) {
     if (width <= 0 || height <= 0 ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-        error = "cannot encode the picture";
-        return false;
-    }
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return {};
     int channels = 0;
     const std::string data = Coded(width, height, rgba, channels);
     std::string bytes("\x89PNG\r\n\x1a\n", 8);
@@ -318,6 +315,16 @@ bool WritePng(const std::string& path, int width, int height,
                 header.size());
     AppendChunk(bytes, "IDAT", reinterpret_cast<const unsigned char*>(data.data()), data.size());
     AppendChunk(bytes, "IEND", nullptr, 0);
+    return bytes;
+}
+
+bool WritePng(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& rgba, std::string& error) {
+    const std::string bytes = PngBytes(width, height, rgba);
+    if (bytes.empty()) {
+        error = "cannot encode the picture";
+        return false;
+    }
     return WriteWholeFile(path, bytes, error);
 }
 

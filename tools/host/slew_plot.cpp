@@ -12,6 +12,7 @@
 #include "platform/gui/platform_window.h"
 #include "tools/host/png_writer.h"
 #include "tools/host/slew_statistics.h"
+#include "tools/os/file_system.h"
 
 namespace mv::host {
 
@@ -385,11 +386,12 @@ int SlewPlotColumns(int width) {
 }
 
 SlewPlot::SlewPlot(const SlewEnvelope& envelope, double sampleRate, int width, int height,
-                   std::string name)
+                   std::string path, std::string name)
     : envelope_(envelope),
       sampleRate_(sampleRate),
       width_(width),
       height_(height),
+      path_(std::move(path)),
       name_(std::move(name)),
       problem_(SizeProblem(sampleRate, width, height)) {
     if (!problem_.empty()) return;
@@ -421,6 +423,7 @@ void SlewPlot::drawBackground() {
         drawn = true;
     });
     if (!drawn) draw();
+    if (!path_.empty()) file_ = std::make_unique<WholeFile>(path_);
 }
 
 std::vector<unsigned char> SlewPlot::picture(std::string& error) {
@@ -440,9 +443,14 @@ std::vector<unsigned char> SlewPlot::picture(std::string& error) {
     return std::move(rgba_);
 }
 
-bool SlewPlot::write(const std::string& path, std::string& error) {
+bool SlewPlot::write(std::string& error) {
     const std::vector<unsigned char> rgba = picture(error);
-    return !rgba.empty() && WritePng(path, width_, height_, rgba, error);
+    if (rgba.empty()) return false;
+    if (file_ == nullptr) {
+        error = "no path to write to";
+        return false;
+    }
+    return std::exchange(file_, nullptr)->commit(PngBytes(width_, height_, rgba), error);
 }
 
 }  // namespace mv::host

@@ -15,6 +15,8 @@ class ImageContext;
 
 namespace mv::host {
 
+class WholeFile;
+
 // The largest slew of each of two channels in each of a number of equal
 // spans of a file's frames, kept while the file is analysed: the frames of
 // a block are cut where spans end, and whoever measures the slews answers
@@ -87,10 +89,10 @@ int SlewPlotColumns(int width);
 
 // A plot of an envelope, drawn in two goes: what does not depend on the
 // slews (the background, the time axis, the titles) at once, on a thread of
-// its own where one can be had, while the envelope is filled; the rest once
-// it is complete. The first part of the first plot of a process also sets
-// up what drawing needs the first time (the system's fonts, the glyphs, the
-// drawing library's own: 10 to 20 ms).
+// its own where one can be had, while the envelope is filled, and there too
+// the temporary file that write() fills; the rest once it is complete. The first part of the first
+// plot of a process also sets up what drawing needs the first time (the system's fonts, the glyphs,
+// the drawing library's own: 10 to 20 ms).
 //
 // The picture: left white and right red, each pixel column the largest slew
 // of the spans under it, on a slew axis that reaches the largest slew and
@@ -99,9 +101,10 @@ int SlewPlotColumns(int width);
 class SlewPlot {
 public:
     // Only the envelope's length is read until picture() or write(); it
-    // must outlive the plot.
+    // must outlive the plot. write() puts the PNG at path; with none, only
+    // picture() is asked for.
     SlewPlot(const SlewEnvelope& envelope, double sampleRate, int width, int height,
-             std::string name = {});
+             std::string path = {}, std::string name = {});
     ~SlewPlot();
     SlewPlot(const SlewPlot&) = delete;
     SlewPlot& operator=(const SlewPlot&) = delete;
@@ -110,9 +113,9 @@ public:
     // row first; empty, with the reason in error, for a size outside the
     // limits above or a sample rate that is not a positive number.
     std::vector<unsigned char> picture(std::string& error);
-    // The picture written to a PNG file at path; false with the reason in
-    // error when it cannot be drawn or written.
-    bool write(const std::string& path, std::string& error);
+    // The picture written to a PNG file at the path, once; false with the
+    // reason in error when it cannot be drawn or written.
+    bool write(std::string& error);
 
 private:
     void drawBackground();
@@ -121,10 +124,12 @@ private:
     double sampleRate_;
     int width_;
     int height_;
+    std::string path_;
     std::string name_;
     std::string problem_;  // why it cannot be drawn, if it cannot
     std::unique_ptr<platform::ImageContext> image_;
     std::vector<unsigned char> rgba_;  // the picture's bytes once drawn
+    std::unique_ptr<WholeFile> file_;  // where write() puts them
     std::future<void> background_;     // drawing image_'s first part
 };
 

@@ -20,6 +20,10 @@ std::string FolderOf(const std::string& path) {
     return separator == 0 ? path.substr(0, 1) : path.substr(0, separator + 1);
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+    return WholeFile(path).commit(bytes, error);
+}
+
 std::string NameOf(const std::string& path) {
     const size_t separator = LastSeparator(path);
     return separator == std::string::npos ? path : path.substr(separator + 1);

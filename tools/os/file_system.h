@@ -2,6 +2,7 @@
 // files written whole or not at all. Paths are UTF-8 on every system.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace mv::host {
@@ -31,6 +32,28 @@ bool IsWritableFolder(const std::string& folder);
 // The folder part of a path ("." for a bare name) and the name after it.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
+
+// A file written whole or not at all: a temporary file beside the path,
+// made at once, so that it can be made before the bytes are known, and put
+// in the path's place by commit(). The temporary file is removed on
+// interrupt, when commit() fails, and when the object goes uncommitted.
+class WholeFile {
+public:
+    explicit WholeFile(const std::string& path);
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Writes the bytes and puts the file in the path's place, once; false
+    // with `error` set on failure (the temporary file's making included).
+    bool commit(const std::string& bytes, std::string& error);
+
+    struct Temporary;  // the system's own
+
+private:
+    std::string path_;
+    std::unique_ptr<Temporary> temporary_;
+};
 
 // Writes the bytes to a temporary file beside the path and puts it in the
 // path's place; false with `error` set, and nothing left behind, on failure.

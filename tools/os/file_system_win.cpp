@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <memory>
+#include <string>
 
 #include "tools/os/file_system.h"
 #include "tools/os/interrupt_cleanup.h"
@@ -73,25 +75,55 @@ bool IsWritableFolder(const std::string& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+struct WholeFile::Temporary {
+    std::wstring name;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::string error;  // why it could not be made, if it could not
+    std::unique_ptr<RemovedOnInterrupt> partial;
+};
+
+WholeFile::WholeFile(const std::string& path) : path_(path), temporary_(new Temporary) {
+    Temporary& temporary = *temporary_;
     wchar_t name[MAX_PATH] = {};
     if (GetTempFileNameW(Wide(FolderOf(path)).c_str(), L"mvh", 0, name) == 0) {
-        error = SystemErrorText(GetLastError(), FolderOf(path));
+        temporary.error = SystemErrorText(GetLastError(), FolderOf(path));
+        return;
+    }
+    temporary.name = name;
+    temporary.partial = std::make_unique<RemovedOnInterrupt>(Utf8(name));
+    // Deletable while open, by the console's control handler.
+    temporary.file = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temporary.file == INVALID_HANDLE_VALUE) {
+        temporary.error = SystemErrorText(GetLastError(), path);
+        DeleteFileW(name);
+        temporary.name.clear();
+    }
+}
+
+WholeFile::~WholeFile() {
+    if (temporary_->file == INVALID_HANDLE_VALUE) return;
+    CloseHandle(temporary_->file);
+    DeleteFileW(temporary_->name.c_str());
+}
+
+bool WholeFile::commit(const std::string& bytes, std::string& error) {
+    Temporary& temporary = *temporary_;
+    if (temporary.file == INVALID_HANDLE_VALUE) {
+        error = temporary.error.empty() ? SystemErrorText(ERROR_INVALID_HANDLE, path_)
+                                        : temporary.error;
         return false;
     }
-    RemovedOnInterrupt partial(Utf8(name));
-    // Deletable while open, by the console's control handler.
-    const HANDLE file = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD wrote = 0;
-    const bool written =
-        file != INVALID_HANDLE_VALUE &&
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
-        wrote == bytes.size();
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    if (!written || !MoveFileExW(name, Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        error = SystemErrorText(GetLastError(), path);
-        DeleteFileW(name);
+    const bool written = WriteFile(temporary.file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                   &wrote, nullptr) &&
+                         wrote == bytes.size();
+    CloseHandle(temporary.file);
+    temporary.file = INVALID_HANDLE_VALUE;
+    if (!written ||
+        !MoveFileExW(temporary.name.c_str(), Wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = SystemErrorText(GetLastError(), path_);
+        DeleteFileW(temporary.name.c_str());
         return false;
     }
     return true;
