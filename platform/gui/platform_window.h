@@ -76,7 +76,15 @@ public:
     virtual CDrawContext& context() = 0;
     // The pixels drawn so far, as straight (not premultiplied) RGBA bytes,
     // row after row, top row first, stride bytes from one row to the next.
-    virtual void copyRgba(std::uint8_t* rgba, std::size_t stride) = 0;
+    void copyRgba(std::uint8_t* rgba, std::size_t stride);
+    // The pixels drawn so far where they lie, read only: premultiplied
+    // 0xAARRGGBB words, top row first, stride bytes from one row to the
+    // next; good until the next drawing or the context's end.
+    struct PixelView {
+        const std::uint32_t* first;
+        std::size_t stride;
+    };
+    virtual PixelView pixels() = 0;
     // The same as a new vector of tightly packed rows.
     std::vector<std::uint8_t> rgba() {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);

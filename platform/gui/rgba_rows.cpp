@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gui/platform_window.h"
+
 namespace platform {
 
 namespace {
@@ -83,6 +85,12 @@ void CopyStraightRgba(const std::uint8_t* pixels, std::size_t sourceStride, int 
             StraightenRow(out, width);
         }
     }
+}
+
+void ImageContext::copyRgba(std::uint8_t* rgba, std::size_t stride) {
+    const PixelView view = pixels();
+    CopyStraightRgba(reinterpret_cast<const std::uint8_t*>(view.first), view.stride, width, height,
+                     rgba, stride);
 }
 
 }  // namespace platform

@@ -126,6 +126,46 @@ TEST(PngWriter, EveryPixelReadsBackAsWritten) {
     std::filesystem::remove(path);
 }
 
+// Straight RGBA as 0xAARRGGBB words in rows padding words apart, which
+// opaque pixels are the same premultiplied or not.
+std::vector<std::uint32_t> ArgbWords(const std::vector<unsigned char>& rgba, int width,
+                                     int stride) {
+    std::vector<std::uint32_t> words;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        words.push_back(static_cast<std::uint32_t>(rgba[i + 3]) << 24 | rgba[i] << 16 |
+                        rgba[i + 1] << 8 | rgba[i + 2]);
+        if (words.size() % stride == static_cast<std::size_t>(width))
+            words.resize(words.size() + stride - width, 0x12345678u);
+    }
+    return words;
+}
+
+// Pixels coded where they were drawn make the file that their straight copy
+// makes, byte for byte; one that is not opaque makes none.
+TEST(PngWriter, CodesOpaqueWordsAsItCodesTheirRgba) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1, 1}, Size{7, 17}, Size{301, 67}, Size{1200, 40}}) {
+        for (const Alphas alphas : {Alphas::kOpaque, Alphas::kLastTranslucent})
+            for (const auto picture : {NoisePicture, RunsPicture}) {
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             " alphas " + std::to_string(static_cast<int>(alphas)) +
+                             (picture == NoisePicture ? " noise" : " runs"));
+                const std::vector<unsigned char> rgba = picture(size.width, size.height, alphas);
+                const int stride = size.width + 3;
+                const std::vector<std::uint32_t> words = ArgbWords(rgba, size.width, stride);
+                const std::string png =
+                    host::OpaquePngBytes(size.width, size.height, words.data(), stride * 4);
+                if (alphas == Alphas::kOpaque) {
+                    EXPECT_EQ(png, host::PngBytes(size.width, size.height, rgba));
+                } else {
+                    EXPECT_TRUE(png.empty());
+                }
+            }
+    }
+}
+
 TEST(PngWriter, RefusesPixelsThatAreNotTheSizeGiven) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "png_writer_no.png";
     std::filesystem::remove(path);

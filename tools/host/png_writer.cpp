@@ -212,13 +212,28 @@ void PutLiterals(BitWriter& bits, const FixedCodes& codes, std::uint32_t bytes, 
     if (channels == 4) bits.put(codes.literal[bytes >> 24]);
 }
 
+// Pixels of four bytes each, rows stride bytes apart, top row first: RGBA
+// bytes, or 0xAARRGGBB words (blue first in memory), which an opaque pixel
+// is the same premultiplied or not.
+struct Rows {
+    const unsigned char* first;
+    std::size_t stride;
+    bool argbWords;
+};
+
+// A difference of 0xAARRGGBB words as the bytes of RGBA: red and blue swapped.
+std::uint32_t AsRgba(std::uint32_t argb) {
+    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
+}
+
 // The rows filtered and coded, appended to out; false when channels is 3 and
-// a pixel is not opaque. The first row is filtered against opaque black for
-// RGB (its differences the same as to zeros) and against zeros for RGBA;
+// a pixel is not opaque. Differences are taken bytewise, so words are
+// filtered as they lie and only the differences coded are reordered. The first row is filtered
+// against opaque black for RGB (its differences the same as to zeros) and against zeros for RGBA;
 // a pixel that equals the one above is then opaque when that one is, and
 // only the pixels that differ from the one above have their alpha looked at.
-bool CodeRows(int width, int height, const std::vector<unsigned char>& rgba, int channels,
-              std::string& out, uLong& adler) {
+bool CodeRows(int width, int height, const Rows& rows, int channels, std::string& out,
+              uLong& adler) {
     const FixedCodes& codes = Codes();
     const std::uint32_t kept = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
     const bool needsOpaque = channels == 3;
@@ -232,9 +247,9 @@ bool CodeRows(int width, int height, const std::vector<unsigned char>& rgba, int
     bits.put(kLastFixedBlock, 3);
     FilteredSum sum(static_cast<std::size_t>(width) * channels + 1);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* row = rgba.data() + rowBytes * y;
+        const unsigned char* row = rows.first + rows.stride * y;
         const unsigned char* above =
-            y > 0 ? row - rowBytes : reinterpret_cast<const unsigned char*>(first.data());
+            y > 0 ? row - rows.stride : reinterpret_cast<const unsigned char*>(first.data());
         bits.makeRoom(rowBytes + rowBytes / 8 + 8);
         bits.put(codes.literal[kUpFilter]);
         sum.add(kUpFilter, 1);
@@ -254,7 +269,8 @@ bool CodeRows(int width, int height, const std::vector<unsigned char>& rgba, int
                        (!needsOpaque || (WordAt(row, x + run) & kAlpha) == kAlpha))
                     ++run;
             }
-            PutLiterals(bits, codes, difference, channels);
+            const std::uint32_t coded = rows.argbWords ? AsRgba(difference) : difference;
+            PutLiterals(bits, codes, coded, channels);
             for (int copied = (run - 1) * channels; copied > 0;) {
                 // No piece shorter than 3 bytes left over.
                 const int piece = copied <= kLongestCopy      ? copied
@@ -267,7 +283,7 @@ bool CodeRows(int width, int height, const std::vector<unsigned char>& rgba, int
             if (difference == 0) {
                 sum.addZeros(static_cast<std::size_t>(run) * channels);
             } else {
-                sum.add(difference, channels, run);
+                sum.add(coded, channels, run);
             }
             x += run;
         }
@@ -280,31 +296,19 @@ bool CodeRows(int width, int height, const std::vector<unsigned char>& rgba, int
     return true;
 }
 
-// The pixels as the zlib stream of PNG's image data, as RGB when every pixel
-// is opaque; channels tells which.
-std::string Coded(int width, int height, const std::vector<unsigned char>& rgba, int& channels) {
+// The pixels as the zlib stream of PNG's image data, in channels bytes a
+// pixel; empty when channels is 3 and a pixel is not opaque.
+std::string Coded(int width, int height, const Rows& rows, int channels) {
     // The zlib header: deflate with a 32 kB window, the fastest level.
-    const std::string header("\x78\x01", 2);
-    std::string out = header;
+    std::string out("\x78\x01", 2);
     uLong adler = 1;
-    channels = 3;
-    if (!CodeRows(width, height, rgba, channels, out, adler)) {
-        out = header;
-        channels = 4;
-        CodeRows(width, height, rgba, channels, out, adler);
-    }
+    if (!CodeRows(width, height, rows, channels, out, adler)) return {};
     PutBigEndian(out, static_cast<std::uint32_t>(adler));
     return out;
 }
 
-}  // namespace
-
-std::string PngBytes(int width, int height, const std::vector<unsigned char>& rgba) {
-    if (width <= 0 || height <= 0 ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-        return {};
-    int channels = 0;
-    const std::string data = Coded(width, height, rgba, channels);
+// The file around the coded pixels.
+std::string PngFile(int width, int height, const std::string& data, int channels) {
     std::string bytes("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     PutBigEndian(header, static_cast<std::uint32_t>(width));
@@ -316,6 +320,26 @@ std::string PngBytes(int width, int height, const std::vector<unsigned char>& rg
     AppendChunk(bytes, "IDAT", reinterpret_cast<const unsigned char*>(data.data()), data.size());
     AppendChunk(bytes, "IEND", nullptr, 0);
     return bytes;
+}
+
+}  // namespace
+
+std::string PngBytes(int width, int height, const std::vector<unsigned char>& rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return {};
+    const Rows rows{rgba.data(), static_cast<std::size_t>(width) * 4, false};
+    // RGB when every pixel is opaque.
+    std::string data = Coded(width, height, rows, 3);
+    if (!data.empty()) return PngFile(width, height, data, 3);
+    return PngFile(width, height, Coded(width, height, rows, 4), 4);
+}
+
+std::string OpaquePngBytes(int width, int height, const std::uint32_t* argb, std::size_t stride) {
+    if (width <= 0 || height <= 0) return {};
+    const std::string data =
+        Coded(width, height, {reinterpret_cast<const unsigned char*>(argb), stride, true}, 3);
+    return data.empty() ? std::string() : PngFile(width, height, data, 3);
 }
 
 bool WritePng(const std::string& path, int width, int height,

@@ -413,9 +413,6 @@ void SlewPlot::drawBackground() {
         DrawBackground(image_->context(),
                        AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_), width_,
                        height_, name_, sampleRate_);
-        // Its pages touched here, where a fresh block of that size for the
-        // copy would fault them in one by one after the last block.
-        rgba_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
     };
     bool drawn = false;
     std::call_once(firstDrawing, [&] {
@@ -426,31 +423,39 @@ void SlewPlot::drawBackground() {
     if (!path_.empty()) file_ = std::make_unique<WholeFile>(path_);
 }
 
-std::vector<unsigned char> SlewPlot::picture(std::string& error) {
+bool SlewPlot::draw(std::string& error) {
     error = problem_;
-    if (!error.empty()) return {};
+    if (!error.empty()) return false;
     if (background_.valid())
         background_.get();
     else
         drawBackground();
     if (!image_) {
         error = "cannot make a picture of that size";
-        return {};
+        return false;
     }
     DrawSlews(image_->context(), AreaFor(width_, height_, envelope_.totalFrames(), sampleRate_),
               envelope_, sampleRate_, width_);
-    image_->copyRgba(rgba_.data(), static_cast<std::size_t>(width_) * 4);
-    return std::move(rgba_);
+    return true;
+}
+
+std::vector<unsigned char> SlewPlot::picture(std::string& error) {
+    if (!draw(error)) return {};
+    return image_->rgba();
 }
 
 bool SlewPlot::write(std::string& error) {
-    const std::vector<unsigned char> rgba = picture(error);
-    if (rgba.empty()) return false;
+    if (!draw(error)) return false;
     if (file_ == nullptr) {
         error = "no path to write to";
         return false;
     }
-    return std::exchange(file_, nullptr)->commit(PngBytes(width_, height_, rgba), error);
+    // Coded from where the pixels were drawn; a picture that is not opaque
+    // (none that is drawn on the black background) from a copy.
+    const platform::ImageContext::PixelView pixels = image_->pixels();
+    std::string png = OpaquePngBytes(width_, height_, pixels.first, pixels.stride);
+    if (png.empty()) png = PngBytes(width_, height_, image_->rgba());
+    return std::exchange(file_, nullptr)->commit(png, error);
 }
 
 }  // namespace mv::host

@@ -119,6 +119,8 @@ public:
 
 private:
     void drawBackground();
+    // The whole picture drawn; false with the reason in error when it cannot be.
+    bool draw(std::string& error);
 
     const SlewEnvelope& envelope_;
     double sampleRate_;
@@ -128,7 +130,6 @@ private:
     std::string name_;
     std::string problem_;  // why it cannot be drawn, if it cannot
     std::unique_ptr<platform::ImageContext> image_;
-    std::vector<unsigned char> rgba_;  // the picture's bytes once drawn
     std::unique_ptr<WholeFile> file_;  // where write() puts them
     std::future<void> background_;     // drawing image_'s first part
 };

@@ -11,7 +11,6 @@
 
 #include "platform/gui/cairo/cairo_draw_context.h"
 #include "platform/gui/platform_window.h"
-#include "platform/gui/rgba_rows.h"
 
 namespace platform {
 
@@ -63,11 +62,10 @@ public:
 
     CDrawContext& context() override { return *drawContext; }
 
-    void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
+    PixelView pixels() override {
         cairo_surface_flush(surface);
-        CopyStraightRgba(cairo_image_surface_get_data(surface),
-                         static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), width,
-                         height, rgba, stride);
+        return {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                static_cast<std::size_t>(cairo_image_surface_get_stride(surface))};
     }
 
 private:

@@ -9,7 +9,6 @@
 
 #include "platform/gui/pixel_blend.h"
 #include "platform/gui/platform_window.h"
-#include "platform/gui/rgba_rows.h"
 #include "platform/gui/win32/gdiplus_context.h"
 #include "platform/os/mutex.h"
 
@@ -48,21 +47,20 @@ class GdiplusImageContext : public ImageContext {
 public:
     GdiplusImageContext(int width, int height)
         : ImageContext(width, height),
-          pixels(TakePixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))),
-          drawing(reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4) {}
+          words(TakePixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))),
+          drawing(reinterpret_cast<std::uint8_t*>(words.data()), width, height, width * 4) {}
 
-    ~GdiplusImageContext() override { GiveBackPixels(std::move(pixels)); }
+    ~GdiplusImageContext() override { GiveBackPixels(std::move(words)); }
 
     CDrawContext& context() override { return drawing; }
 
-    void copyRgba(std::uint8_t* rgba, std::size_t stride) override {
+    PixelView pixels() override {
         drawing.flush();
-        CopyStraightRgba(reinterpret_cast<const std::uint8_t*>(pixels.data()),
-                         static_cast<std::size_t>(width) * 4, width, height, rgba, stride);
+        return {words.data(), static_cast<std::size_t>(width) * 4};
     }
 
 private:
-    Pixels pixels;
+    Pixels words;
     win32::GdiplusDrawContext drawing;
 };
 
