@@ -1,7 +1,6 @@
 #include "platform/gui/display_list.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/gui/bitmap.h"
 
@@ -9,21 +8,11 @@ namespace platform {
 
 namespace {
 
-// The pixels within margin of area, within surface.
-PixelBox PixelsNear(const CRect& area, double margin, const PixelBox& surface) {
-    auto within = [](double value, int low, int high) {
-        return std::isnan(value) ? low
-                                 : static_cast<int>(std::clamp(value, static_cast<double>(low),
-                                                               static_cast<double>(high)));
-    };
-    const double left = std::min(area.left, area.right);
-    const double right = std::max(area.left, area.right);
-    const double top = std::min(area.top, area.bottom);
-    const double bottom = std::max(area.top, area.bottom);
-    return PixelBox{within(std::floor(left - margin), surface.left, surface.right),
-                    within(std::floor(top - margin), surface.top, surface.bottom),
-                    within(std::ceil(right + margin), surface.left, surface.right),
-                    within(std::ceil(bottom + margin), surface.top, surface.bottom)};
+// The same rectangle with its left edge first and its top edge first: a
+// line's ends come in either order.
+CRect Ordered(const CRect& area) {
+    return CRect{std::min(area.left, area.right), std::min(area.top, area.bottom),
+                 std::max(area.left, area.right), std::max(area.top, area.bottom)};
 }
 
 // The parts of a context's state that a primitive draws with (its draw
@@ -305,7 +294,7 @@ DrawCommand& RecordingDrawContext::record(DrawCommand::Kind kind, std::int32_t s
     command.kind = kind;
     command.style = style;
     command.state = static_cast<std::uint32_t>(list.states.size() - 1);
-    command.bounds = PixelsNear(area, margin, surface);
+    command.bounds = PixelsNear(Ordered(area), margin, surface);
     return command;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gui/pixel_blend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -57,6 +58,22 @@ void BlendImageRow(std::uint32_t* pixels, const std::uint32_t* source, int count
 PixelBox Intersection(const PixelBox& box, const PixelBox& clip) {
     return PixelBox{std::max(box.left, clip.left), std::max(box.top, clip.top),
                     std::min(box.right, clip.right), std::min(box.bottom, clip.bottom)};
+}
+
+PixelBox PixelsNear(const CRect& area, double margin, const PixelBox& box) {
+    const double left = std::floor(area.left - margin);
+    const double top = std::floor(area.top - margin);
+    const double right = std::ceil(area.right + margin);
+    const double bottom = std::ceil(area.bottom + margin);
+    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
+        return box;
+    }
+    auto within = [](double value, int low, int high) {
+        return static_cast<int>(
+            std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    };
+    return PixelBox{within(left, box.left, box.right), within(top, box.top, box.bottom),
+                    within(right, box.left, box.right), within(bottom, box.top, box.bottom)};
 }
 
 void LayRun(std::uint32_t* pixels, int count, const Cover& cover) {

@@ -33,6 +33,10 @@ struct PixelBox {
 // The part of box inside clip (empty when they do not meet).
 PixelBox Intersection(const PixelBox& box, const PixelBox& clip);
 
+// The pixels within margin of area, within box; all of box where area is
+// not a number.
+PixelBox PixelsNear(const CRect& area, double margin, const PixelBox& box);
+
 // A premultiplied source in four 16-bit lanes, each channel in the place of
 // its byte, and the share of the pixel beneath that it leaves (of 255) in
 // each lane.

@@ -48,24 +48,6 @@ PixelBox SurfacePixels(cairo_surface_t* surface) {
                     cairo_image_surface_get_height(surface)};
 }
 
-// The pixels within margin of area, within box; all of box where area is
-// not a number.
-PixelBox PixelsNear(const CRect& area, double margin, const PixelBox& box) {
-    const double left = std::floor(area.left - margin);
-    const double top = std::floor(area.top - margin);
-    const double right = std::ceil(area.right + margin);
-    const double bottom = std::ceil(area.bottom + margin);
-    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
-        return box;
-    }
-    auto within = [](double value, int low, int high) {
-        return static_cast<int>(
-            std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
-    };
-    return PixelBox{within(left, box.left, box.right), within(top, box.top, box.bottom),
-                    within(right, box.left, box.right), within(bottom, box.top, box.bottom)};
-}
-
 // The pixels of a rectangle that lies on pixel edges, within box.
 std::optional<PixelBox> WholePixelsWithin(const CRect& rect, const PixelBox& box) {
     auto whole = [](double value) { return std::isfinite(value) && std::floor(value) == value; };
