@@ -20,9 +20,7 @@ public:
     explicit CBitmap(std::int32_t resourceId);
     explicit CBitmap(const char* resourceName);
     explicit CBitmap(PixelImage image);
-    // A bitmap of pixels shared with others, and of them again where their
-    // ink box is known.
-    explicit CBitmap(std::shared_ptr<const PixelImage> shared);
+    // A bitmap of pixels shared with another whose ink box is known.
     CBitmap(std::shared_ptr<const PixelImage> shared, const platform::PixelBox& ink);
 
     // A bitmap read from an image file, or null when it cannot be read.
@@ -49,6 +47,8 @@ public:
     bool getNoAlpha() const { return noAlpha; }
 
 private:
+    explicit CBitmap(std::shared_ptr<const PixelImage> shared);
+
     std::shared_ptr<const PixelImage> image;
     platform::PixelBox ink;
     CColor transparentColor{0, 0, 0, 0};
