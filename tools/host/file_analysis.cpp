@@ -175,7 +175,7 @@ public:
         : host_(host),
           input_(input),
           output_(output),
-          envelope_(envelope),
+          envelope_(envelope != nullptr ? *envelope : unplotted_),
           job_(job),
           options_(options),
           result_(result) {}
@@ -199,7 +199,11 @@ private:
     TestHost& host_;
     AudioFileReader& input_;
     AudioFileWriter* output_;
-    SlewEnvelope* envelope_;
+    // Without a plot, one span for the whole file: the measuring then runs
+    // the code it runs with one (inlined apart, the two ran up to 20 % apart
+    // in speed between builds, as the compiler laid each out).
+    SlewEnvelope unplotted_{1, 1};
+    SlewEnvelope& envelope_;
     const FileJob& job_;
     const AnalysisOptions& options_;
     FileAnalysis& result_;
@@ -260,19 +264,14 @@ bool Player::writeFailed() {
     return false;
 }
 
-// The block's statistics, and their largest slews in the plot's envelope if
-// there is one.
+// The block's statistics, and their largest slews in the envelope.
 template <typename T>
 void Player::measure(ChannelBuffers<T>& in, long count) {
     const auto frames = static_cast<size_t>(count);
     for (int c = 0; c < 2; ++c) {
         ChannelStatistics& statistics = result_.channels[static_cast<size_t>(c)];
         const T* samples = in.channel(c);
-        if (envelope_ == nullptr) {
-            statistics.add(samples, frames, result_.framesRead);
-            continue;
-        }
-        envelope_->add(c, result_.framesRead, frames, [&](size_t offset, size_t length) {
+        envelope_.add(c, result_.framesRead, frames, [&](size_t offset, size_t length) {
             return statistics.add(samples + offset, length,
                                   result_.framesRead + static_cast<long long>(offset));
         });
