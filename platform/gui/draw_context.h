@@ -33,7 +33,6 @@ struct DrawingState {
     std::int32_t fontStyle = kNormalFace;
 
     bool operator==(const DrawingState& other) const;
-    bool operator!=(const DrawingState& other) const { return !(*this == other); }
 };
 
 class CDrawContext {
