@@ -337,7 +337,8 @@ private:
     void handleEvents() {
         // In a turn, without reading paced, which the thread that starts
         // the pacing writes once the turns have begun. (The host's idle may
-        // see a turn that waits for the lock it holds, and then reads.)
+        // see a turn that is trying for the lock the idle holds, and then
+        // reads the connection itself.)
         const bool reads = inPacedTurn || !paced;
         while (drawing) {
             while (Reply<xcb_generic_event_t> event{reads ? xcb_poll_for_event(x)
