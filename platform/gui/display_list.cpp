@@ -294,6 +294,7 @@ DrawCommand& RecordingDrawContext::record(DrawCommand::Kind kind, std::int32_t s
     command.kind = kind;
     command.style = style;
     command.state = static_cast<std::uint32_t>(list.states.size() - 1);
+    command.shape = area;
     command.bounds = PixelsNear(Ordered(area), margin, surface);
     return command;
 }
@@ -329,22 +330,17 @@ CColor RecordingDrawContext::getPoint(const CPoint& point) {
 // pixels it crosses.
 void RecordingDrawContext::strokeLine(const CPoint& from, const CPoint& to) {
     const double width = std::max(getLineWidth(), 1.0);
-    DrawCommand& command =
-        record(DrawCommand::Kind::kLine, 0, CRect{from.x, from.y, to.x, to.y}, width + 1.5);
-    command.shape = CRect{from.x, from.y, to.x, to.y};
+    record(DrawCommand::Kind::kLine, 0, CRect{from.x, from.y, to.x, to.y}, width + 1.5);
     drawWhenDirect();
 }
 
 void RecordingDrawContext::rectangle(const CRect& rect, std::int32_t style) {
-    DrawCommand& command = record(DrawCommand::Kind::kRectangle, style, rect, 1);
-    command.shape = rect;
+    record(DrawCommand::Kind::kRectangle, style, rect, 1);
     drawWhenDirect();
 }
 
 void RecordingDrawContext::ellipse(const CRect& rect, std::int32_t style) {
-    DrawCommand& command =
-        record(DrawCommand::Kind::kEllipse, style, rect, std::max(getLineWidth(), 1.0) + 1);
-    command.shape = rect;
+    record(DrawCommand::Kind::kEllipse, style, rect, std::max(getLineWidth(), 1.0) + 1);
     drawWhenDirect();
 }
 
@@ -352,7 +348,6 @@ void RecordingDrawContext::arc(const CRect& rect, float startAngle, float endAng
                                std::int32_t style) {
     DrawCommand& command =
         record(DrawCommand::Kind::kArc, style, rect, std::max(getLineWidth(), 1.0) + 1);
-    command.shape = rect;
     command.extra = CPoint{startAngle, endAngle};
     drawWhenDirect();
 }
@@ -360,7 +355,6 @@ void RecordingDrawContext::arc(const CRect& rect, float startAngle, float endAng
 void RecordingDrawContext::setPixel(const CPoint& point, CColor color) {
     DrawCommand& command =
         record(DrawCommand::Kind::kPoint, 0, CRect{point.x, point.y, point.x, point.y}, 1);
-    command.shape = CRect{point.x, point.y, point.x, point.y};
     command.color = color;
     drawWhenDirect();
 }
@@ -369,7 +363,6 @@ void RecordingDrawContext::setPixel(const CPoint& point, CColor color) {
 void RecordingDrawContext::textInRect(const char* text, const CRect& rect, std::int32_t align,
                                       bool antialias) {
     DrawCommand& command = record(DrawCommand::Kind::kTextInRect, align, rect, 1);
-    command.shape = rect;
     command.antialias = antialias;
     command.part = addText(text);
     drawWhenDirect();
@@ -380,7 +373,6 @@ void RecordingDrawContext::textAtPoint(const char* text, const CPoint& point, bo
     constexpr double kEverywhere = 1e9;
     DrawCommand& command = record(DrawCommand::Kind::kTextAtPoint, 0,
                                   CRect{point.x, point.y, point.x, point.y}, kEverywhere);
-    command.shape = CRect{point.x, point.y, point.x, point.y};
     command.antialias = antialias;
     command.part = addText(text);
     drawWhenDirect();
@@ -390,7 +382,6 @@ void RecordingDrawContext::textAtPoint(const char* text, const CPoint& point, bo
 void RecordingDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destination,
                                       const CPoint& offset, std::uint8_t alpha) {
     DrawCommand& command = record(DrawCommand::Kind::kBitmap, 0, destination, 1);
-    command.shape = destination;
     command.extra = offset;
     command.alpha = alpha;
     command.part = static_cast<std::uint32_t>(list.images.size());

@@ -136,7 +136,7 @@ protected:
 
 private:
     // A command of kind and style (a text's alignment) in the current
-    // state, changing the pixels within margin of area.
+    // state, its shape area, changing the pixels within margin of it.
     DrawCommand& record(DrawCommand::Kind kind, std::int32_t style, const CRect& area,
                         double margin);
     std::uint32_t addText(const char* text);
