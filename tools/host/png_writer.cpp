@@ -6,7 +6,7 @@
 // equal the one above, are found a few pixels at a time and never filtered
 // byte by byte. For a 1200 x 400 plot of music that is about 0.3 ms on one
 // thread, where zlib's fastest deflate, which looks for repeats everywhere,
-// took 1.2 to 1.5 ms on four; the file is larger (73 kB against 50). An
+// took 1.2 to 1.5 ms on four; the file is larger (73 kB against 30). An
 // opaque picture (every picture mvhost draws) is written as RGB. zlib gives
 // the checksums.
 #include "tools/host/png_writer.h"
@@ -228,10 +228,11 @@ std::uint32_t AsRgba(std::uint32_t argb) {
 
 // The rows filtered and coded, appended to out; false when channels is 3 and
 // a pixel is not opaque. Differences are taken bytewise, so words are
-// filtered as they lie and only the differences coded are reordered. The first row is filtered
-// against opaque black for RGB (its differences the same as to zeros) and against zeros for RGBA;
-// a pixel that equals the one above is then opaque when that one is, and
-// only the pixels that differ from the one above have their alpha looked at.
+// filtered as they lie and only the differences coded are reordered. The
+// first row is filtered against opaque black for RGB (its differences the
+// same as to zeros) and against zeros for RGBA; a pixel that equals the one
+// above is then opaque when that one is, and only the pixels that differ
+// from the one above have their alpha looked at.
 bool CodeRows(int width, int height, const Rows& rows, int channels, std::string& out,
               uLong& adler) {
     const FixedCodes& codes = Codes();

@@ -90,9 +90,10 @@ int SlewPlotColumns(int width);
 // A plot of an envelope, drawn in two goes: what does not depend on the
 // slews (the background, the time axis, the titles) at once, on a thread of
 // its own where one can be had, while the envelope is filled, and there too
-// the temporary file that write() fills; the rest once it is complete. The first part of the first
-// plot of a process also sets up what drawing needs the first time (the system's fonts, the glyphs,
-// the drawing library's own: 10 to 20 ms).
+// the temporary file that write() fills; the rest once it is complete. The
+// first part of the first plot of a process also sets up what drawing needs
+// the first time (the system's fonts, the glyphs, the drawing library's
+// own: 10 to 20 ms).
 //
 // The picture: left white and right red, each pixel column the largest slew
 // of the spans under it, on a slew axis that reaches the largest slew and
